@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace platform {
+
+class Dialogs;
+class SqlBackend;
+class SqlSession;
+
+// A server error or a failed open: carries the server's (or driver's) message text.
+class SqlError : public Error {
+public:
+    using Error::Error;
+};
+
+enum class Authentication { Windows, Server };
+
+// A connection to Microsoft SQL Server (or, in tests, to a stand-in backend).
+// No connection ever prompts for a login.
+class MsConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit MsConnection(QObject* parent = nullptr);
+    ~MsConnection() override;
+
+    // Server: computer name, a backslash and the instance name (or a host alone).
+    QString server() const { return server_; }
+    void setServer(const QString& s) { server_ = s; }
+    QString database() const { return database_; }
+    void setDatabase(const QString& d) { database_ = d; }
+    Authentication authentication() const { return authentication_; }
+    void setAuthentication(Authentication a) { authentication_ = a; }
+    QString username() const { return username_; }
+    void setUsername(const QString& u) { username_ = u; }
+    QString password() const { return password_; }
+    void setPassword(const QString& p) { password_ = p; }
+    int connectTimeout() const { return connectTimeout_; } // seconds
+    void setConnectTimeout(int seconds) { connectTimeout_ = seconds; }
+    bool loginPrompt() const { return false; }
+
+    // Opens with the current settings; raises SqlError on failure. Opening an open connection
+    // does nothing.
+    void open();
+    void close();
+    bool connected() const;
+
+    // The backend that opens sessions; nullptr means the process-wide default.
+    void setBackend(std::shared_ptr<SqlBackend> backend);
+    std::shared_ptr<SqlBackend> backend() const;
+
+    // Where the statement display of queries on this connection shows statements.
+    void setDialogs(Dialogs* d) { dialogs_ = d; }
+    Dialogs* dialogs() const { return dialogs_; }
+
+    // The open session (nullptr when closed). For queries, tables and commands.
+    SqlSession* session() const { return session_.get(); }
+
+signals:
+    void afterDisconnect();
+
+private:
+    QString server_, database_, username_, password_;
+    Authentication authentication_ = Authentication::Server;
+    int connectTimeout_ = 15;
+    std::shared_ptr<SqlBackend> backend_;
+    std::unique_ptr<SqlSession> session_;
+    Dialogs* dialogs_ = nullptr;
+};
+
+} // namespace platform

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/os/Seams.h"
+
+// The seams in force for the whole process. The program plugs in the real ones at start-up;
+// tests plug in the test implementations. Until something is plugged in, waits and the clock are
+// real, no key is held and every dialog answers as closed.
+struct Services {
+    platform::Waiter* waiter = nullptr;
+    platform::Keys* keys = nullptr;
+    platform::Dialogs* dialogs = nullptr;
+    platform::Clock* clock = nullptr;
+};
+
+Services& services();
+void setServices(const Services& s); // null members fall back to the defaults above

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, everything the build, the tests and the program need.
+# Idempotent: packages already present are left alone. Runs as root (or through sudo).
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  g++ cmake ninja-build pkg-config git ca-certificates
+  # Qt 6: widgets, SQL with the ODBC and SQLite drivers, the offscreen platform
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-odbc libqt6sql6-sqlite qt6-qpa-plugins
+  libgl-dev
+  # SQL Server access: driver manager and the FreeTDS ODBC driver
+  unixodbc unixodbc-dev tdsodbc
+  # transfers, XML, workbooks
+  libcurl4-openssl-dev libpugixml-dev libzip-dev libxlsxwriter-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pyftpdlib
+  # fonts for the windows
+  fonts-dejavu-core fonts-liberation fontconfig
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then SUDO="sudo"; else
+    echo "setup.sh: run this script as root (or install sudo)." >&2; exit 1
+  fi
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup.sh: every package is installed already."
+  exit 0
+fi
+
+echo "setup.sh: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+# Refresh the package lists when they are missing or older than a day.
+if [ -z "$(find /var/lib/apt/lists -maxdepth 1 -name '*Packages*' -mmin -1440 2>/dev/null | head -n 1)" ]; then
+  $SUDO apt-get update
+fi
+$SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+
+# Register the FreeTDS driver with the driver manager under the name "FreeTDS".
+if ! odbcinst -q -d -n FreeTDS >/dev/null 2>&1; then
+  lib=$(find /usr/lib -name libtdsodbc.so 2>/dev/null | head -n 1)
+  if [ -n "$lib" ]; then
+    printf '[FreeTDS]\nDescription=FreeTDS ODBC driver\nDriver=%s\n' "$lib" > /tmp/freetds-odbcinst.ini
+    $SUDO odbcinst -i -d -f /tmp/freetds-odbcinst.ini
+    rm -f /tmp/freetds-odbcinst.ini
+  fi
+fi
+echo "setup.sh: done."
