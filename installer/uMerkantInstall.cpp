@@ -1,0 +1,8 @@
+#include "installer/uMerkantInstall.h"
+
+TfMerkantInstall* fMerkantInstall = nullptr;
+
+TfMerkantInstall::TfMerkantInstall(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("fMerkantInstall");
+}

@@ -1,0 +1,1 @@
+target_sources(installer_ui PRIVATE uMerkantInstall.h uMerkantInstall.cpp)
