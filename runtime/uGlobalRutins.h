@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/memtable/DataSet.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+namespace platform {
+class MemTable;
+class MsConnection;
+class MsQuery;
+class MsTable;
+} // namespace platform
+
+// The family's shared routines object: a hidden form whose members hand their work to the
+// routines of runtime_core and of the modules. Its creation fills the program-wide state and
+// prepares the filter definition table.
+class TfGlobalRutins : public QWidget {
+    Q_OBJECT
+public:
+    // executablePath: the running program's path (empty: the running program).
+    explicit TfGlobalRutins(const QString& executablePath = {}, QWidget* parent = nullptr);
+    ~TfGlobalRutins() override;
+
+    // Configuration file.
+    void ConfigEnsureFile(const QString& path = {});
+    void ConfigWrite(const QString& section, const QString& p0, const QString& p1 = {},
+                     const QString& p2 = {}, const QString& p3 = {}, const QString& p4 = {},
+                     const QString& p5 = {}, const QString& p6 = {}, const QString& p7 = {},
+                     const QString& p8 = {}, const QString& p9 = {});
+    void ConfigRead(const QString& section);
+
+    // Connections (on the database module's connections).
+    bool ConnectDB(platform::MsConnection& connection, const QString& server,
+                   const QString& database, const QString& authentication,
+                   const QString& username, const QString& password, bool showErrors);
+    void ConnectFromConfig(platform::MsConnection& connection);
+    bool OpenSQL(const QString& selectText);
+
+    // External commands.
+    bool RunCommand(const QString& commandText, bool wait, bool show, bool asProgramPath);
+
+    // Message dialog.
+    int EMsgShow(const QString& text, const QString& buttons = {});
+    int EMsgError(const QObject* source, const QString& text, const QString& buttons = {});
+
+    // Log.
+    void WriteLog(int kind, const QString& message, bool withDate, bool withTerminal);
+
+    // Workstation, version and environment routines.
+    void AddTrailingSep(QString& text, const QString& sep = {});
+    bool IsMakerWorkstation(const QString& name = {}, bool strict = false);
+    QString GetVersionString(const QString& fileName);
+    QString VersionToCode(const QString& text);
+    QString CodeToVersion(const QString& code);
+    QString WindowsVersion(int form);
+    QString BrowseFolder(const QString& title, const QString& startFolder, bool allowNewFolder);
+    QString FindFiles(const QString& folder, const QString& mask);
+    QStringList ListFiles(const QString& pathMask);
+    void DeleteFiles(const QString& mask, const QString& folder);
+    void ShellOpen(const QString& target, bool show);
+    void OpenFileOrURL(platform::DataSet* dataSet, const QString& fieldName, const QString& text);
+    bool IsNumberText(const QString& text);
+    double StrToNumber(const QString& text, bool showError);
+    QString FloatToDotStr(double value);
+    QString PadStr(const QString& text, const QString& pad, int width, bool onLeft,
+                   const QString& decSep);
+
+    // Filter definition table: structure defined at creation, open and empty.
+    platform::MemTable* cdsLekAltSzurok = nullptr;
+    // Scratch query on the application connection.
+    platform::MsQuery* msqTemp = nullptr;
+    // The application parameters table "dbo.PARAMS".
+    platform::MsTable* tblParams = nullptr;
+    // Result of the last ConnectFromConfig.
+    bool ConfigConnected = false;
+
+    // The in-memory log.
+    QStringList mLog() const;
+
+private:
+    void FormCreate(const QString& executablePath);
+};
+
+extern TfGlobalRutins* fGlobalRutins;
