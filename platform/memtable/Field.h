@@ -74,6 +74,9 @@ public:
     void setAsBoolean(bool v);
     void clear(); // sets NULL
 
+    // Writing a value converts it with toFieldValue; a read-only field or a dataset outside
+    // insert/edit raises an Error. Text of a Boolean field reads "True"/"False".
+
 private:
     DataSet* owner_;
     int index_;
@@ -86,5 +89,22 @@ private:
 
 bool isTextType(FieldType t);
 bool isNumericType(FieldType t);
+bool isIntegerType(FieldType t);  // Integer, SmallInt, LargeInt
+bool isDateTimeType(FieldType t); // Date, Time, DateTime, TimeStamp
+QString fieldTypeName(FieldType t);
+
+// Texts of values as people see them: the default locale's short date, long time (without a
+// time zone) and decimal separator.
+QString formatDate(const QDate& d);
+QString formatTime(const QTime& t);
+QString formatDateTime(const QDateTime& dt);
+QString formatFloat(double v);
+
+// Converts a value to what a field of the type holds: QString for text, qint64 for integers,
+// double for Float and Currency (rounded to 4 decimals), bool, QDate, QTime, QDateTime (local
+// wall-clock time) and QByteArray. A null or invalid value, or an empty text for a non-text type,
+// gives NULL (an invalid QVariant). Booleans become "T"/"F" in text fields. A value that does not
+// convert raises an Error.
+QVariant toFieldValue(FieldType type, const QVariant& v);
 
 } // namespace platform
