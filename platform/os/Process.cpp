@@ -1,0 +1,365 @@
+#include "platform/os/Process.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+extern char** environ;
+#endif
+
+namespace platform {
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+qsizetype skipBlanks(const QString& s, qsizetype i)
+{
+    while (i < s.size() && isBlank(s[i]))
+        ++i;
+    return i;
+}
+
+// Reads the program name at position i (the C runtime's rule for argv[0]); returns the position
+// after it.
+qsizetype readProgramName(const QString& s, qsizetype i, QString& out)
+{
+    bool inQuote = false;
+    for (; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == u'"') {
+            inQuote = !inQuote;
+            continue;
+        }
+        if (isBlank(c) && !inQuote)
+            break;
+        out += c;
+    }
+    return i;
+}
+
+// Reads one argument at position i (the C runtime's rule after argv[0]); returns the position
+// after it.
+qsizetype readArgument(const QString& s, qsizetype i, QString& out)
+{
+    bool inQuote = false;
+    while (i < s.size()) {
+        qsizetype backslashes = 0;
+        while (i < s.size() && s[i] == u'\\') {
+            ++backslashes;
+            ++i;
+        }
+        if (i < s.size() && s[i] == u'"') {
+            out += QString(backslashes / 2, u'\\');
+            if (backslashes % 2 == 1) {
+                out += u'"';
+                ++i;
+            } else if (inQuote && i + 1 < s.size() && s[i + 1] == u'"') {
+                out += u'"'; // "" inside quotes stands for one quote
+                i += 2;
+            } else {
+                inQuote = !inQuote;
+                ++i;
+            }
+            continue;
+        }
+        out += QString(backslashes, u'\\');
+        if (i >= s.size() || (isBlank(s[i]) && !inQuote))
+            break;
+        out += s[i];
+        ++i;
+    }
+    return i;
+}
+
+// The next blank-separated word at position i, without any quote handling.
+QString peekWord(const QString& s, qsizetype i, qsizetype& end)
+{
+    end = i;
+    while (end < s.size() && !isBlank(s[end]))
+        ++end;
+    return s.mid(i, end - i);
+}
+
+bool isCommandInterpreter(const QString& program)
+{
+    QString name = program;
+    const qsizetype cut = std::max(name.lastIndexOf(u'\\'), name.lastIndexOf(u'/'));
+    if (cut >= 0)
+        name = name.mid(cut + 1);
+    return name.compare(u"cmd.exe", Qt::CaseInsensitive) == 0 ||
+           name.compare(u"cmd", Qt::CaseInsensitive) == 0;
+}
+
+// A switch of the start command. Only these count, so that a program path beginning with "/"
+// (every absolute path outside Windows) is taken as the program.
+bool isStartOption(const QString& word)
+{
+    static const QStringList options = {"/wait",   "/min",         "/max",         "/b",
+                                        "/i",      "/normal",      "/low",         "/high",
+                                        "/realtime", "/abovenormal", "/belownormal", "/separate",
+                                        "/shared", "/elevate"};
+    return options.contains(word, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QStringList Process::splitCommandLine(const QString& commandLine)
+{
+    QStringList out;
+    qsizetype i = skipBlanks(commandLine, 0);
+    if (i >= commandLine.size())
+        return out;
+    QString program;
+    i = readProgramName(commandLine, i, program);
+    out << program;
+    while (true) {
+        i = skipBlanks(commandLine, i);
+        if (i >= commandLine.size())
+            break;
+        QString arg;
+        i = readArgument(commandLine, i, arg);
+        out << arg;
+    }
+    return out;
+}
+
+QString Process::quoteArgument(const QString& argument)
+{
+    const bool plain = !argument.isEmpty() && !argument.contains(u' ') &&
+                       !argument.contains(u'\t') && !argument.contains(u'"');
+    if (plain)
+        return argument;
+    QString out = QStringLiteral("\"");
+    qsizetype backslashes = 0;
+    for (const QChar c : argument) {
+        if (c == u'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == u'"') {
+            out += QString(backslashes * 2 + 1, u'\\');
+            out += u'"';
+        } else {
+            out += QString(backslashes, u'\\');
+            out += c;
+        }
+        backslashes = 0;
+    }
+    out += QString(backslashes * 2, u'\\'); // so that the closing quote stays a quote
+    out += u'"';
+    return out;
+}
+
+QString Process::quoteProgram(const QString& path)
+{
+    if (!path.isEmpty() && !path.contains(u' ') && !path.contains(u'\t') && !path.contains(u'"'))
+        return path;
+    // The program name rule has no escapes: a quote inside a path cannot be carried, drop it.
+    QString inner = path;
+    inner.remove(u'"');
+    return u'"' + inner + u'"';
+}
+
+Process::Invocation Process::interpret(const QString& commandLine, bool wait)
+{
+    Invocation inv;
+    inv.wait = wait;
+    qsizetype i = skipBlanks(commandLine, 0);
+    QString program;
+    qsizetype afterProgram = readProgramName(commandLine, i, program);
+
+    QString rest; // the command the interpreter runs, as raw text
+    bool isInterpreter = false;
+    if (isCommandInterpreter(program)) {
+        qsizetype end = 0;
+        qsizetype j = skipBlanks(commandLine, afterProgram);
+        const QString sw = peekWord(commandLine, j, end);
+        if (sw.compare(u"/c", Qt::CaseInsensitive) == 0 ||
+            sw.compare(u"/k", Qt::CaseInsensitive) == 0) {
+            isInterpreter = true;
+            j = skipBlanks(commandLine, end);
+            const QString word = peekWord(commandLine, j, end);
+            if (word.compare(u"start", Qt::CaseInsensitive) == 0) {
+                // The start command: its first quoted word is the window title; "/wait" makes it
+                // wait for the program; other switches are read and ignored.
+                bool startWaits = false;
+                bool haveTitle = false;
+                j = skipBlanks(commandLine, end);
+                while (j < commandLine.size()) {
+                    if (commandLine[j] == u'"' && !haveTitle) {
+                        const qsizetype close = commandLine.indexOf(u'"', j + 1);
+                        j = close < 0 ? commandLine.size() : close + 1;
+                        haveTitle = true;
+                        j = skipBlanks(commandLine, j);
+                        continue;
+                    }
+                    if (commandLine[j] == u'/' && isStartOption(peekWord(commandLine, j, end))) {
+                        const QString option = peekWord(commandLine, j, end);
+                        if (option.compare(u"/wait", Qt::CaseInsensitive) == 0)
+                            startWaits = true;
+                        j = skipBlanks(commandLine, end);
+                        continue;
+                    }
+                    break;
+                }
+                inv.wait = wait && startWaits;
+            }
+            rest = commandLine.mid(j);
+        }
+    }
+    if (!isInterpreter)
+        rest = commandLine.mid(i);
+
+    const QStringList parts = splitCommandLine(rest);
+    if (!parts.isEmpty()) {
+        inv.program = parts.first();
+        inv.arguments = parts.mid(1);
+    }
+    return inv;
+}
+
+int Process::windowsErrorFromErrno(int errnoValue)
+{
+    switch (errnoValue) {
+    case 0:
+        return 0;
+    case ENOENT:
+        return 2; // ERROR_FILE_NOT_FOUND
+    case ENOTDIR:
+        return 3; // ERROR_PATH_NOT_FOUND
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        return 5; // ERROR_ACCESS_DENIED
+    case ENOMEM:
+        return 8; // ERROR_NOT_ENOUGH_MEMORY
+    case ETXTBSY:
+        return 32; // ERROR_SHARING_VIOLATION
+    case E2BIG:
+    case EINVAL:
+        return 87; // ERROR_INVALID_PARAMETER
+    case ENOEXEC:
+        return 193; // ERROR_BAD_EXE_FORMAT
+    case ENAMETOOLONG:
+        return 206; // ERROR_FILENAME_EXCED_RANGE
+    case EAGAIN:
+        return 1450; // ERROR_NO_SYSTEM_RESOURCES
+    default:
+        return 31; // ERROR_GEN_FAILURE
+    }
+}
+
+#ifdef Q_OS_WIN
+
+ProcessStart Process::start(const QString& text, bool asProgramPath, bool show, bool wait)
+{
+    STARTUPINFOW si;
+    ZeroMemory(&si, sizeof(si));
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = show ? SW_SHOWNORMAL : SW_HIDE;
+    PROCESS_INFORMATION pi;
+    ZeroMemory(&pi, sizeof(pi));
+
+    std::wstring buffer = text.toStdWString(); // CreateProcessW may write into the command line
+    BOOL ok;
+    if (asProgramPath)
+        ok = CreateProcessW(buffer.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &si, &pi);
+    else
+        ok = CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &si, &pi);
+    if (!ok)
+        return {false, static_cast<int>(GetLastError())};
+    if (wait)
+        WaitForSingleObject(pi.hProcess, INFINITE);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return {true, 0};
+}
+
+#else
+
+namespace {
+
+// The program as given when it exists there, else found on the search path.
+QString locateProgram(const QString& program)
+{
+    if (program.isEmpty())
+        return {};
+    if (program.contains(u'/') || QFileInfo::exists(program))
+        return program;
+    return QStandardPaths::findExecutable(program);
+}
+
+} // namespace
+
+ProcessStart Process::start(const QString& text, bool asProgramPath, bool show, bool wait)
+{
+    Invocation inv;
+    if (asProgramPath) {
+        inv.program = text;
+        inv.wait = wait;
+    } else {
+        inv = interpret(text, wait);
+    }
+
+    const QString path = locateProgram(inv.program);
+    if (path.isEmpty())
+        return {false, 2};
+
+    std::vector<QByteArray> storage;
+    storage.push_back(QFile::encodeName(path));
+    for (const QString& a : inv.arguments)
+        storage.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& b : storage)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!show) {
+        // Hidden: no console input or output.
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return {false, windowsErrorFromErrno(rc)};
+
+    if (inv.wait) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    } else {
+        // Nobody waits for it: reap it when it ends so that it leaves no zombie behind.
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    }
+    return {true, 0};
+}
+
+#endif
+
+} // namespace platform

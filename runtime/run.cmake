@@ -1,0 +1,1 @@
+target_sources(runtime_core PRIVATE RunCommand.h RunCommand.cpp)
