@@ -1,0 +1,294 @@
+#include "platform/os/IniFile.h"
+
+#include "platform/Error.h"
+#include "platform/text/Cp1250.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+namespace platform {
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// Blanks and tabs only: a no-break space (0xA0) belongs to the text, as in the profile API.
+QString trimBlanks(const QString& s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && isBlank(s[b]))
+        ++b;
+    while (e > b && isBlank(s[e - 1]))
+        --e;
+    return s.mid(b, e - b);
+}
+
+bool hasLineBreak(const QString& s)
+{
+    return s.contains(u'\r') || s.contains(u'\n');
+}
+
+} // namespace
+
+IniFile::IniFile(const QString& path) : path_(path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return;
+    parse(readWholeFile(path));
+    exists_ = true;
+}
+
+bool IniFile::exists() const
+{
+    return exists_;
+}
+
+QString IniFile::fold(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
+IniFile::Line IniFile::parseLine(const QByteArray& raw, const QByteArray& eol)
+{
+    Line line;
+    line.raw = raw;
+    line.eol = eol;
+    const QString text = trimBlanks(fromCp1250(raw));
+    if (text.isEmpty() || text.startsWith(u';'))
+        return line;
+    if (text.startsWith(u'[')) {
+        const qsizetype close = text.indexOf(u']');
+        if (close > 0) {
+            line.kind = Kind::Section;
+            line.name = trimBlanks(text.mid(1, close - 1));
+            line.folded = fold(line.name);
+        }
+        return line;
+    }
+    const qsizetype eq = text.indexOf(u'=');
+    if (eq <= 0)
+        return line;
+    const QString key = trimBlanks(text.left(eq));
+    if (key.isEmpty())
+        return line;
+    QString value = trimBlanks(text.mid(eq + 1));
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    line.kind = Kind::Key;
+    line.name = key;
+    line.folded = fold(key);
+    line.value = value;
+    return line;
+}
+
+void IniFile::parse(const QByteArray& bytes)
+{
+    lines_.clear();
+    const qsizetype n = bytes.size();
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n') {
+            ++i;
+            continue;
+        }
+        const qsizetype eolLen = (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ? 2 : 1;
+        lines_.append(parseLine(bytes.mid(start, i - start), bytes.mid(i, eolLen)));
+        i += eolLen;
+        start = i;
+    }
+    if (start < n)
+        lines_.append(parseLine(bytes.mid(start), QByteArray()));
+}
+
+QByteArray IniFile::toBytes() const
+{
+    qsizetype size = 0;
+    for (const Line& l : lines_)
+        size += l.raw.size() + l.eol.size();
+    QByteArray out;
+    out.reserve(size);
+    for (const Line& l : lines_) {
+        out.append(l.raw);
+        out.append(l.eol);
+    }
+    return out;
+}
+
+int IniFile::findSection(const QString& folded, int from) const
+{
+    for (int i = from; i < lines_.size(); ++i) {
+        if (lines_[i].kind == Kind::Section && lines_[i].folded == folded)
+            return i;
+    }
+    return -1;
+}
+
+int IniFile::sectionEnd(int header) const
+{
+    int i = header + 1;
+    while (i < lines_.size() && lines_[i].kind != Kind::Section)
+        ++i;
+    return i;
+}
+
+int IniFile::findKey(int header, const QString& folded) const
+{
+    const int end = sectionEnd(header);
+    for (int i = header + 1; i < end; ++i) {
+        if (lines_[i].kind == Kind::Key && lines_[i].folded == folded)
+            return i;
+    }
+    return -1;
+}
+
+void IniFile::insertLine(int at, Line line)
+{
+    // The line before gets a break of its own when it was the unterminated last line.
+    if (at > 0 && lines_[at - 1].eol.isEmpty())
+        lines_[at - 1].eol = "\r\n";
+    lines_.insert(at, std::move(line));
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
+{
+    const int header = findSection(fold(trimBlanks(section)));
+    if (header < 0)
+        return def;
+    const int k = findKey(header, fold(trimBlanks(key)));
+    return k < 0 ? def : lines_[k].value;
+}
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value)
+{
+    const QString sec = trimBlanks(section);
+    const QString k = trimBlanks(key);
+    if (sec.isEmpty() || hasLineBreak(sec) || sec.contains(u']'))
+        throw Error(QStringLiteral("Érvénytelen szakasznév: \"%1\"").arg(section));
+    if (k.isEmpty() || hasLineBreak(k) || k.contains(u'=') || k.startsWith(u';') ||
+        k.startsWith(u'['))
+        throw Error(QStringLiteral("Érvénytelen kulcsnév: \"%1\"").arg(key));
+    if (hasLineBreak(value))
+        throw Error(QStringLiteral("Az érték nem tartalmazhat sortörést: %1").arg(k));
+
+    const auto keyLine = [&](const QString& name) {
+        return parseLine(toCp1250(name + u'=' + value), "\r\n");
+    };
+
+    const int header = findSection(fold(sec));
+    if (header < 0) {
+        insertLine(lines_.size(), parseLine(toCp1250(u'[' + sec + u']'), "\r\n"));
+        insertLine(lines_.size(), keyLine(k));
+        return;
+    }
+    const int existing = findKey(header, fold(k));
+    if (existing >= 0) {
+        Line& line = lines_[existing];
+        if (line.value == value)
+            return; // nothing changes: the line stays as written
+        Line replaced = keyLine(line.name);
+        replaced.eol = line.eol;
+        line = std::move(replaced);
+        return;
+    }
+    const int end = sectionEnd(header);
+    int at = header + 1;
+    for (int i = header + 1; i < end; ++i) {
+        if (lines_[i].kind == Kind::Key)
+            at = i + 1;
+    }
+    insertLine(at, keyLine(k));
+}
+
+void IniFile::save()
+{
+    writeWholeFile(path_, toBytes());
+    exists_ = true;
+}
+
+bool IniFile::sectionExists(const QString& section) const
+{
+    return findSection(fold(trimBlanks(section))) >= 0;
+}
+
+bool IniFile::keyExists(const QString& section, const QString& key) const
+{
+    const int header = findSection(fold(trimBlanks(section)));
+    return header >= 0 && findKey(header, fold(trimBlanks(key))) >= 0;
+}
+
+QStringList IniFile::sections() const
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (const Line& l : lines_) {
+        if (l.kind == Kind::Section && !seen.contains(l.folded)) {
+            seen.insert(l.folded);
+            out.append(l.name);
+        }
+    }
+    return out;
+}
+
+QStringList IniFile::keys(const QString& section) const
+{
+    QStringList out;
+    const int header = findSection(fold(trimBlanks(section)));
+    if (header < 0)
+        return out;
+    QSet<QString> seen;
+    const int end = sectionEnd(header);
+    for (int i = header + 1; i < end; ++i) {
+        const Line& l = lines_[i];
+        if (l.kind == Kind::Key && !seen.contains(l.folded)) {
+            seen.insert(l.folded);
+            out.append(l.name);
+        }
+    }
+    return out;
+}
+
+void IniFile::eraseSection(const QString& section)
+{
+    const QString folded = fold(trimBlanks(section));
+    for (int header = findSection(folded); header >= 0; header = findSection(folded, header))
+        lines_.remove(header, sectionEnd(header) - header);
+}
+
+void IniFile::deleteKey(const QString& section, const QString& key)
+{
+    const int header = findSection(fold(trimBlanks(section)));
+    if (header < 0)
+        return;
+    const QString folded = fold(trimBlanks(key));
+    for (int k = findKey(header, folded); k >= 0; k = findKey(header, folded))
+        lines_.remove(k);
+}
+
+QString readProfileString(const QString& path, const QString& section, const QString& key,
+                          const QString& def)
+{
+    // As the profile API: a file that cannot be read gives the default.
+    try {
+        return IniFile(path).readString(section, key, def);
+    } catch (const Error&) {
+        return def;
+    }
+}
+
+void writeProfileString(const QString& path, const QString& section, const QString& key,
+                        const QString& value)
+{
+    IniFile ini(path);
+    ini.writeString(section, key, value);
+    ini.save();
+}
+
+} // namespace platform

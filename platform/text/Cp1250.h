@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Windows-1250 (Central European) text: the code page of the family's shared files.
+namespace platform {
+
+// Characters outside the code page become '?' (one per character, surrogate pairs included).
+QByteArray toCp1250(const QString& text);
+// Every byte decodes; the five bytes Windows leaves undefined map to the same control code point
+// as Windows gives them (0x81 -> U+0081, ...).
+QString fromCp1250(const QByteArray& bytes);
+// True when every character of text has a byte of its own in the code page.
+bool isCp1250Encodable(const QString& text);
+
+// Reads a whole Windows-1250 text file; throws platform::Error when it cannot be read.
+QString readCp1250File(const QString& path);
+// Writes the whole file through a temporary file in the same folder (QSaveFile); throws platform::Error.
+void writeCp1250File(const QString& path, const QString& text);
+
+// Reads/writes the raw bytes of a whole file, with the same errors as above.
+QByteArray readWholeFile(const QString& path);
+void writeWholeFile(const QString& path, const QByteArray& bytes);
+
+} // namespace platform
