@@ -1,33 +1,73 @@
 #include "platform/sql/MsConnection.h"
 
+#include "platform/sql/SqlBackend.h"
+
 namespace platform {
 
-// Placeholder until the backends arrive: every open fails.
-class SqlSession {
-public:
-    virtual ~SqlSession() = default;
-};
-class SqlBackend {
-public:
-    virtual ~SqlBackend() = default;
-};
+namespace {
+std::function<Dialogs*()>& dialogsProvider()
+{
+    static std::function<Dialogs*()> provider;
+    return provider;
+}
+} // namespace
 
 MsConnection::MsConnection(QObject* parent) : QObject(parent) {}
 MsConnection::~MsConnection() = default;
 
+ConnectionSettings MsConnection::settings() const
+{
+    ConnectionSettings s;
+    s.server = server_;
+    s.database = database_;
+    s.authentication = authentication_;
+    s.username = username_;
+    s.password = password_;
+    s.connectTimeout = connectTimeout_;
+    return s;
+}
+
 void MsConnection::open()
 {
-    throw SqlError("No SQL backend is available.");
+    if (session_)
+        return;
+    std::shared_ptr<SqlBackend> b = backend_ ? backend_ : SqlBackend::defaultBackend();
+    session_ = b->open(settings());
+    if (!session_)
+        throw SqlError(QStringLiteral("A kapcsolat nem jött létre."));
 }
 
 void MsConnection::close()
 {
+    if (!session_)
+        return;
     session_.reset();
+    emit afterDisconnect();
 }
 
 bool MsConnection::connected() const
 {
     return session_ != nullptr;
+}
+
+void MsConnection::startTransaction()
+{
+    open();
+    session_->beginTransaction();
+}
+
+void MsConnection::commit()
+{
+    if (!session_)
+        throw SqlError(QStringLiteral("Nincs nyitott kapcsolat."));
+    session_->commit();
+}
+
+void MsConnection::rollback()
+{
+    if (!session_)
+        throw SqlError(QStringLiteral("Nincs nyitott kapcsolat."));
+    session_->rollback();
 }
 
 void MsConnection::setBackend(std::shared_ptr<SqlBackend> backend)
@@ -38,6 +78,18 @@ void MsConnection::setBackend(std::shared_ptr<SqlBackend> backend)
 std::shared_ptr<SqlBackend> MsConnection::backend() const
 {
     return backend_;
+}
+
+void MsConnection::setDefaultDialogsProvider(std::function<Dialogs*()> provider)
+{
+    dialogsProvider() = std::move(provider);
+}
+
+Dialogs* MsConnection::effectiveDialogs() const
+{
+    if (dialogs_)
+        return dialogs_;
+    return dialogsProvider() ? dialogsProvider()() : nullptr;
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -11,6 +12,7 @@ namespace platform {
 class Dialogs;
 class SqlBackend;
 class SqlSession;
+struct ConnectionSettings;
 
 // A server error or a failed open: carries the server's (or driver's) message text.
 class SqlError : public Error {
@@ -49,6 +51,14 @@ public:
     void close();
     bool connected() const;
 
+    // Statements run outside transactions unless one is started here.
+    void startTransaction();
+    void commit();
+    void rollback();
+
+    // The settings as a backend receives them.
+    ConnectionSettings settings() const;
+
     // The backend that opens sessions; nullptr means the process-wide default.
     void setBackend(std::shared_ptr<SqlBackend> backend);
     std::shared_ptr<SqlBackend> backend() const;
@@ -56,6 +66,10 @@ public:
     // Where the statement display of queries on this connection shows statements.
     void setDialogs(Dialogs* d) { dialogs_ = d; }
     Dialogs* dialogs() const { return dialogs_; }
+    // The dialogs of connections that have none of their own: what the provider returns.
+    static void setDefaultDialogsProvider(std::function<Dialogs*()> provider);
+    // This connection's dialogs, or the default ones; nullptr when there are neither.
+    Dialogs* effectiveDialogs() const;
 
     // The open session (nullptr when closed). For queries, tables and commands.
     SqlSession* session() const { return session_.get(); }

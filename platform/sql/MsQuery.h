@@ -9,7 +9,7 @@
 
 namespace platform {
 
-class SqlResult;
+class SqlSession;
 
 // A statement with named parameters (":name"; the same name may stand several times) on a
 // connection. ExecSQL runs it; Open reads its rows as a read-only DataSet.
@@ -20,7 +20,7 @@ public:
     ~MsQuery() override;
 
     MsConnection* connection() const { return connection_; }
-    void setConnection(MsConnection* c) { connection_ = c; }
+    void setConnection(MsConnection* c); // closing the connection closes the query
 
     // Statement text, sent to the server exactly as set (CR characters included).
     QString sql() const { return sql_; }
@@ -61,12 +61,23 @@ public:
     void cancel() override;
     void deleteRecord() override;
 
+    struct Rows; // rows read, cursor and edit buffer
+
 protected:
     QVariant fieldValue(int index) const override;
     void setFieldValue(int index, const QVariant& value) override;
 
+    Rows& rows() const { return *rows_; }
+    // The open session of the connection, opening the connection when it is closed.
+    SqlSession& session();
+    // The parameter values in order of the names' first appearance in the text.
+    std::vector<std::pair<QString, QVariant>> boundParams() const;
+    // Shows the text through the statement display when it is on.
+    void showStatement(const QString& text) const;
+    // Posts a pending insert or edit before the cursor moves (tables only).
+    void checkBrowseMode();
+
 private:
-    struct Rows;
     MsConnection* connection_ = nullptr;
     QString sql_;
     bool debug_ = false;

@@ -1,0 +1,122 @@
+#include "platform/sql/OdbcBackend.h"
+
+#include "platform/sql/QtSqlSession.h"
+#include "platform/sql/SqlBrowser.h"
+
+#include <QSqlError>
+
+namespace platform {
+
+namespace {
+QString& configuredDriver()
+{
+    static QString name;
+    return name;
+}
+
+bool isFreeTds(const QString& driver)
+{
+    return driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive) ||
+           driver.contains(QLatin1String("tdsodbc"), Qt::CaseInsensitive);
+}
+} // namespace
+
+QString OdbcBackend::driverName()
+{
+    const QString env = qEnvironmentVariable("MERKANT_ODBC_DRIVER");
+    if (!env.isEmpty())
+        return env;
+    if (!configuredDriver().isEmpty())
+        return configuredDriver();
+#ifdef Q_OS_WIN
+    return QStringLiteral("ODBC Driver 17 for SQL Server");
+#else
+    return QStringLiteral("FreeTDS");
+#endif
+}
+
+void OdbcBackend::setDriverName(const QString& name)
+{
+    configuredDriver() = name;
+}
+
+OdbcBackend::Target OdbcBackend::parseServer(const QString& server)
+{
+    Target t;
+    QString s = server.trimmed();
+    if (s.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive))
+        s = s.mid(4);
+    const int comma = s.indexOf(u',');
+    if (comma >= 0) {
+        t.port = static_cast<quint16>(s.mid(comma + 1).trimmed().toUInt());
+        s = s.left(comma);
+    }
+    const int slash = s.indexOf(u'\\');
+    if (slash >= 0) {
+        t.instance = s.mid(slash + 1).trimmed();
+        s = s.left(slash);
+    }
+    t.host = s.trimmed();
+    if (t.host.isEmpty() || t.host == QLatin1String(".") ||
+        t.host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+        t.host = QStringLiteral("localhost");
+    return t;
+}
+
+QString OdbcBackend::braced(const QString& value)
+{
+    QString v = value;
+    v.replace(u'}', QLatin1String("}}"));
+    return u'{' + v + u'}';
+}
+
+QString OdbcBackend::connectionString(const QString& driver, const QString& host, quint16 port,
+                                      const ConnectionSettings& settings)
+{
+    QStringList parts;
+    parts << QStringLiteral("DRIVER=") + braced(driver);
+    if (isFreeTds(driver)) {
+        parts << QStringLiteral("SERVER=") + braced(host);
+        parts << QStringLiteral("PORT=") + QString::number(port ? port : 1433);
+        parts << QStringLiteral("ClientCharset=UTF-8");
+    } else {
+        parts << QStringLiteral("SERVER=") +
+                     braced(port ? host + u',' + QString::number(port) : host);
+    }
+    if (!settings.database.isEmpty())
+        parts << QStringLiteral("DATABASE=") + braced(settings.database);
+    if (settings.authentication == Authentication::Windows) {
+        parts << QStringLiteral("Trusted_Connection=Yes");
+    } else {
+        parts << QStringLiteral("UID=") + braced(settings.username);
+        parts << QStringLiteral("PWD=") + braced(settings.password);
+    }
+    return parts.join(u';');
+}
+
+std::unique_ptr<SqlSession> OdbcBackend::open(const ConnectionSettings& settings)
+{
+    const Target target = parseServer(settings.server);
+    quint16 port = target.port;
+    if (port == 0 && !target.instance.isEmpty())
+        port = SqlBrowser::lookupTcpPort(target.host, target.instance,
+                                         settings.connectTimeout * 1000, browserPort_);
+
+    const QString name = QtSqlSession::newConnectionName(QStringLiteral("merkant-odbc-"));
+    auto session = std::make_unique<QtSqlSession>(name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+    if (!db.isValid())
+        throw SqlError(QStringLiteral("Az ODBC adatbázis-meghajtó (QODBC) nem érhető el."));
+    db.setDatabaseName(connectionString(driverName(), target.host, port, settings));
+    QStringList options{QStringLiteral("SQL_ATTR_ODBC_VERSION=SQL_OV_ODBC3")};
+    if (settings.connectTimeout > 0) {
+        options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(settings.connectTimeout);
+        options << QStringLiteral("SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(settings.connectTimeout);
+    }
+    db.setConnectOptions(options.join(u';'));
+    if (!db.open())
+        throw SqlError(QtSqlSession::errorText(db.lastError()));
+    return session;
+}
+
+} // namespace platform

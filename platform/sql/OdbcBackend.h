@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/sql/SqlBackend.h"
+
+namespace platform {
+
+// The production backend: Qt's QODBC driver on the ODBC driver manager, with the SQL Server ODBC
+// driver named by a setting. Connections are DSN-less; a named instance is resolved to its TCP
+// port through the SQL Server Browser first, within the connection time-out.
+class OdbcBackend : public SqlBackend {
+public:
+    std::unique_ptr<SqlSession> open(const ConnectionSettings& settings) override;
+
+    // The ODBC driver: the environment variable MERKANT_ODBC_DRIVER, or the value set here, or
+    // "FreeTDS" (Linux) / "ODBC Driver 17 for SQL Server" (Windows).
+    static QString driverName();
+    static void setDriverName(const QString& name); // empty: back to the default
+
+    // UDP port of the SQL Server Browser (tests point it elsewhere).
+    void setBrowserPort(quint16 port) { browserPort_ = port; }
+
+    // Where a server setting points: "host", "host\\instance" or "host,port".
+    struct Target {
+        QString host;
+        QString instance;
+        quint16 port = 0; // 0: not given
+    };
+    static Target parseServer(const QString& server);
+    // The DSN-less connection string for a host and port; values are quoted with braces.
+    static QString connectionString(const QString& driver, const QString& host, quint16 port,
+                                    const ConnectionSettings& settings);
+    // {value} with "}" doubled.
+    static QString braced(const QString& value);
+
+private:
+    quint16 browserPort_ = 1434;
+};
+
+} // namespace platform

@@ -1,0 +1,106 @@
+#include "platform/sql/SqlText.h"
+
+namespace platform {
+
+namespace {
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+} // namespace
+
+std::vector<SqlText::Occurrence> SqlText::parameters(const QString& sql)
+{
+    std::vector<Occurrence> out;
+    const int n = sql.size();
+    int i = 0;
+    auto skipTo = [&](QChar close) {
+        // skips a quoted run; a doubled closing character stays inside it
+        ++i;
+        while (i < n) {
+            if (sql[i] == close) {
+                if (i + 1 < n && sql[i + 1] == close) {
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                return;
+            }
+            ++i;
+        }
+    };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == u'\'') {
+            skipTo(u'\'');
+        } else if (c == u'"') {
+            skipTo(u'"');
+        } else if (c == u'[') {
+            skipTo(u']');
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n' && sql[i] != u'\r')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == u':') {
+            if (i + 1 < n && sql[i + 1] == u':') {
+                i += 2;
+                while (i < n && sql[i] == u':')
+                    ++i;
+                continue;
+            }
+            int j = i + 1;
+            while (j < n && isNameChar(sql[j]))
+                ++j;
+            if (j > i + 1)
+                out.push_back({i, j - i, sql.mid(i + 1, j - i - 1)});
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+QStringList SqlText::parameterNames(const QString& sql)
+{
+    QStringList names;
+    for (const auto& o : parameters(sql)) {
+        if (!names.contains(o.name, Qt::CaseInsensitive))
+            names << o.name;
+    }
+    return names;
+}
+
+QVariant SqlText::valueOf(const SqlParamList& params, const QString& name)
+{
+    for (const auto& [n, v] : params)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return v;
+    return {};
+}
+
+QString SqlText::toPositional(const QString& sql, const SqlParamList& params, QVariantList* values)
+{
+    QString out;
+    int last = 0;
+    for (const auto& o : parameters(sql)) {
+        out += QStringView(sql).mid(last, o.position - last);
+        out += u'?';
+        last = o.position + o.length;
+        if (values)
+            values->append(valueOf(params, o.name));
+    }
+    out += QStringView(sql).mid(last);
+    return out;
+}
+
+QString SqlText::quoteIdentifier(const QString& name)
+{
+    QString s = name;
+    s.replace(u']', QLatin1String("]]"));
+    return u'[' + s + u']';
+}
+
+} // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/sql/SqlBackend.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// Named parameters in statement texts: a colon followed by a name. Colons inside string
+// literals, quoted or bracketed identifiers and comments, and doubled colons, are not parameters.
+class SqlText {
+public:
+    struct Occurrence {
+        int position; // of the colon
+        int length;   // colon and name
+        QString name;
+    };
+    static std::vector<Occurrence> parameters(const QString& sql);
+    // Distinct names in order of first appearance.
+    static QStringList parameterNames(const QString& sql);
+    // The text with every parameter replaced by "?", and the values in that order (a name that
+    // stands several times gives its value once per occurrence). Names are matched ignoring case;
+    // a name without a value is bound as NULL.
+    static QString toPositional(const QString& sql, const SqlParamList& params,
+                                QVariantList* values);
+    // Value of a name, letter case ignored; an invalid QVariant when absent.
+    static QVariant valueOf(const SqlParamList& params, const QString& name);
+    // [name] with "]" doubled.
+    static QString quoteIdentifier(const QString& name);
+};
+
+} // namespace platform
