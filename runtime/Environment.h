@@ -17,6 +17,21 @@ QString CodeToVersion(const QString& code); // dotted form of the first six char
 // asks which; any other form gives an empty text.
 QString WindowsVersion(int form);
 
+// The operating system's version as the family reads it.
+struct OsVersionInfo {
+    enum class Family { Win9x, WinNT, Other };
+    Family family = Family::Other;
+    int major = 0;
+    int minor = 0;
+    int build = 0;
+    QString service; // service-pack text, empty when none
+};
+OsVersionInfo CurrentOsVersion();
+// The name of the version table ("XP", "7 / Server 2008 R2", ...); empty when none fits.
+QString WindowsVersionName(const OsVersionInfo& os);
+// WindowsVersion for a given system (form 0 asks through the message dialog).
+QString WindowsVersionOf(int form, const OsVersionInfo& os);
+
 // Folder picker through services().dialogs; empty when cancelled. No trailing separator.
 QString BrowseFolder(const QString& title, const QString& startFolder, bool allowNewFolder);
 

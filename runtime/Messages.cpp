@@ -1,0 +1,36 @@
+#include "runtime/Messages.h"
+
+#include "runtime/Services.h"
+
+#include <QLocale>
+#include <QObject>
+
+int EMsgShow(const QString& text, const QString& buttons)
+{
+    const auto kind =
+        buttons.contains(';') ? platform::MsgKind::Confirmation : platform::MsgKind::Information;
+    return services().dialogs->message(text, kind, buttons);
+}
+
+QString EMsgErrorText(const QObject* source, const QString& text)
+{
+    if (!source)
+        return text;
+    // The owner is the form the source sits on: the top of its parent chain.
+    const QObject* owner = source->parent();
+    while (owner && owner->parent())
+        owner = owner->parent();
+    const QDateTime now = services().clock->now();
+    const QLocale locale = QLocale::system();
+    const QString stamp = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                          locale.toString(now.time(), QLocale::LongFormat);
+    return text + QStringLiteral("\r\n( ") + (owner ? owner->objectName() : QString()) +
+           QLatin1Char('.') + source->objectName() + QStringLiteral(" - ") + stamp +
+           QStringLiteral(" )");
+}
+
+int EMsgError(const QObject* source, const QString& text, const QString& buttons)
+{
+    return services().dialogs->message(EMsgErrorText(source, text), platform::MsgKind::Error,
+                                       buttons);
+}
