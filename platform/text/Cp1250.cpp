@@ -110,8 +110,9 @@ QByteArray readWholeFile(const QString& path)
 
 void writeWholeFile(const QString& path, const QByteArray& bytes)
 {
+    // Unbuffered: a buffered QSaveFile reports a full disk as a successful commit of a cut file.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Error(QStringLiteral("A fájl nem írható: %1").arg(path));
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         file.cancelWriting();
