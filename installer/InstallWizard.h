@@ -1,0 +1,135 @@
+#pragma once
+
+#include "installer/SetupCommands.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace platform {
+class MsConnection;
+class MsQuery;
+} // namespace platform
+
+// Texts of the wizard's fields, named after the window's components.
+struct WizardFields {
+    int CblDataBaseTyp = 0; // selected server type entry; -1 when none
+    QString edtTERMINAL;
+    QString edtINSTANCENAME;
+    QString edtPIDKEY;
+    QString edtADDLOCAL;
+    QString edtSECURITYMODE;
+    QString cmbDISABLENETWORKPROTOCOLS;
+    QString edtSAPWD;
+    QString edtSQLEXPREXE;
+    QString edtDataBase;
+    QString edtMdf;
+    QString edtBak;
+    QString edtREMOVE;
+};
+
+// The installer wizard without its window: the fields, the state of the steps, the page shown,
+// which controls are usable, and the status lines. The window hands every event here and shows
+// what this object holds; tests drive it directly. Pauses, keys and dialogs go through services().
+class InstallWizard : public QObject {
+    Q_OBJECT
+public:
+    enum Page { tsUdv = 0, tsMssql = 1, tsDb = 2, tsExit = 3, tsAdat = 4 };
+
+    // Runs an external command (RunCommand's arguments and result).
+    using CommandRunner = std::function<bool(const QString& commandText, bool wait, bool show,
+                                             bool asProgramPath)>;
+    // Opens a connection (ConnectDB's arguments and result).
+    using Connector = std::function<bool(platform::MsConnection& connection,
+                                         const QString& server, const QString& database,
+                                         const QString& authentication, const QString& username,
+                                         const QString& password, bool showErrors)>;
+
+    // master: the server-level connection; merkant: the application database connection.
+    // Empty runner and connector mean RunCommand and ConnectDB.
+    InstallWizard(platform::MsConnection& master, platform::MsConnection& merkant,
+                  CommandRunner runner = {}, Connector connector = {},
+                  QObject* parent = nullptr);
+    ~InstallWizard() override;
+
+    // The three entries of the server type list.
+    static QStringList serverTypes();
+    // The field that a label's double-click toggles; empty for labels that toggle nothing.
+    static QString fieldOfLabel(const QString& labelCaption);
+
+    // Handlers, named after the window's.
+    void FormShow(const QString& executablePath);
+    void CblDataBaseTypChange();
+    void btnTovabbUdvClick();
+    void btnTovabbMssqlClick();
+    void btnVisszaMssqlClick();
+    void btnTovabbDbClick();
+    void btnVisszaDbClick();
+    void btnRemoveClick();
+    void btnKilepClick();
+    void bbtnTallozMssqlClick();
+    void bbtnTallozDbClick();
+    void imgWsInstallDblClick();
+    void imgKeyDblClick();
+    void lblSQLEXPREXEDblClick(const QString& labelCaption);
+
+    // Steps.
+    void btnInstallClick();
+    void btnConnectMasterClick();
+    void btnCreateClick();
+    void btnRestoreClick();
+    void btnConnectClick();
+    void ShowMasterState();
+    void ShowDbState();
+
+    // State.
+    WizardFields& fields() { return fields_; }
+    const WizardFields& fields() const { return fields_; }
+    void setFields(const WizardFields& f) { fields_ = f; }
+    bool MasterOnline() const { return masterOnline_; }
+    bool DbOnline() const { return dbOnline_; }
+    int page() const { return page_; }
+    // Whether a control (by component name) is usable; controls not listed are usable.
+    bool isEnabled(const QString& name) const;
+    // Whether the SA password field shows asterisks.
+    bool passwordMasked() const { return passwordMasked_; }
+    QStringList statusLines() const { return status_; }
+    QString caption() const { return caption_; }
+
+    platform::MsQuery& msqMaster() { return *msqMaster_; }
+    platform::MsQuery& msqMerkant() { return *msqMerkant_; }
+
+signals:
+    void fieldsChanged();      // the program changed field texts
+    void stateChanged();       // page, usable controls or masking changed
+    void statusChanged();      // status lines added or cleared
+    void captionChanged();
+    void closeRequested();     // "Kilépés"
+
+private:
+    void addStatus(const QString& line);
+    void showPage(int page);
+    void setEnabled(const QString& name, bool on);
+    SetupFields setupFields() const;
+    QString folderWithSep() const;
+    void showError(const std::exception& e);
+
+    platform::MsConnection& master_;
+    platform::MsConnection& merkant_;
+    CommandRunner runner_;
+    Connector connector_;
+    std::unique_ptr<platform::MsQuery> msqMaster_;
+    std::unique_ptr<platform::MsQuery> msqMerkant_;
+
+    WizardFields fields_;
+    bool masterOnline_ = false;
+    bool dbOnline_ = false;
+    int page_ = tsUdv;
+    QHash<QString, bool> enabled_;
+    bool passwordMasked_ = true;
+    QStringList status_;
+    QString caption_;
+};

@@ -1,0 +1,9 @@
+target_sources(installer_core PRIVATE
+  SetupCommands.h SetupCommands.cpp
+  SqlQuote.h SqlQuote.cpp
+  CreateScript.h CreateScript.cpp
+  RestoreScript.h RestoreScript.cpp
+  InstallerSettings.h InstallerSettings.cpp
+  IsWow64.h IsWow64.cpp
+  InstallWizard.h InstallWizard.cpp
+)
