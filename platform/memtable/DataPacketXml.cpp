@@ -1,0 +1,350 @@
+#include "platform/memtable/DataPacketXml.h"
+
+#include "platform/Error.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <cmath>
+#include <pugixml.hpp>
+
+namespace platform {
+
+namespace {
+
+struct XmlType {
+    const char* fieldtype;
+    const char* subtype; // nullptr: none
+};
+
+XmlType xmlType(FieldType t)
+{
+    switch (t) {
+    case FieldType::String: return {"string", nullptr};
+    case FieldType::WideString: return {"string.uni", nullptr};
+    case FieldType::Memo: return {"bin.hex", "Text"};
+    case FieldType::Integer: return {"i4", nullptr};
+    case FieldType::SmallInt: return {"i2", nullptr};
+    case FieldType::LargeInt: return {"i8", nullptr};
+    case FieldType::Float: return {"r8", nullptr};
+    case FieldType::Currency: return {"r8", "Money"};
+    case FieldType::Boolean: return {"boolean", nullptr};
+    case FieldType::Date: return {"date", nullptr};
+    case FieldType::Time: return {"time", nullptr};
+    case FieldType::DateTime: return {"dateTime", nullptr};
+    case FieldType::TimeStamp: return {"SQLdateTime", nullptr};
+    case FieldType::Bytes: return {"bin.hex", "Binary"};
+    case FieldType::Unknown: break;
+    }
+    return {"string", nullptr};
+}
+
+bool fieldTypeOf(const QString& fieldtype, const QString& subtype, FieldType* t)
+{
+    const QString ft = fieldtype.toLower();
+    const QString st = subtype.toLower();
+    if (ft == QLatin1String("string"))
+        *t = FieldType::String;
+    else if (ft == QLatin1String("string.uni"))
+        *t = FieldType::WideString;
+    else if (ft == QLatin1String("bin.hex"))
+        *t = st == QLatin1String("text") || st == QLatin1String("widetext") ? FieldType::Memo
+                                                                           : FieldType::Bytes;
+    else if (ft == QLatin1String("i4") || ft == QLatin1String("ui4"))
+        *t = FieldType::Integer;
+    else if (ft == QLatin1String("i2") || ft == QLatin1String("ui2") || ft == QLatin1String("i1") ||
+             ft == QLatin1String("ui1"))
+        *t = FieldType::SmallInt;
+    else if (ft == QLatin1String("i8"))
+        *t = FieldType::LargeInt;
+    else if (ft == QLatin1String("r8") || ft == QLatin1String("r4") ||
+             ft == QLatin1String("fixed") || ft == QLatin1String("fixedfmt"))
+        *t = st == QLatin1String("money") ? FieldType::Currency : FieldType::Float;
+    else if (ft == QLatin1String("boolean"))
+        *t = FieldType::Boolean;
+    else if (ft == QLatin1String("date"))
+        *t = FieldType::Date;
+    else if (ft == QLatin1String("time"))
+        *t = FieldType::Time;
+    else if (ft == QLatin1String("datetime"))
+        *t = FieldType::DateTime;
+    else if (ft == QLatin1String("sqldatetime"))
+        *t = FieldType::TimeStamp;
+    else
+        return false;
+    return true;
+}
+
+QByteArray timeText(const QTime& t)
+{
+    return t.toString(QStringLiteral("hh:mm:sszzz")).toLatin1();
+}
+
+QByteArray dateText(const QDate& d)
+{
+    return QByteArray::number(d.year()).rightJustified(4, '0') +
+           QByteArray::number(d.month()).rightJustified(2, '0') +
+           QByteArray::number(d.day()).rightJustified(2, '0');
+}
+
+QTime parseTime(const QString& s)
+{
+    for (const char* f : {"hh:mm:sszzz", "hh:mm:ss.zzz", "hh:mm:ss", "hh:mm"}) {
+        const QTime t = QTime::fromString(s, QString::fromLatin1(f));
+        if (t.isValid())
+            return t;
+    }
+    return {};
+}
+
+QDate parseDate(const QString& s)
+{
+    for (const char* f : {"yyyyMMdd", "yyyy-MM-dd"}) {
+        const QDate d = QDate::fromString(s, QString::fromLatin1(f));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+// Parses one attribute value for a field; an invalid QVariant when it does not fit.
+QVariant parseValue(FieldType type, const char* raw)
+{
+    const QString s = QString::fromUtf8(raw);
+    bool ok = false;
+    switch (type) {
+    case FieldType::String:
+    case FieldType::WideString:
+    case FieldType::Memo: return s;
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::LargeInt: {
+        const qint64 v = s.trimmed().toLongLong(&ok);
+        return ok ? QVariant::fromValue<qint64>(v) : QVariant();
+    }
+    case FieldType::Float:
+    case FieldType::Currency: {
+        const double v = s.trimmed().toDouble(&ok);
+        return ok ? QVariant(v) : QVariant();
+    }
+    case FieldType::Boolean: {
+        const QString t = s.trimmed();
+        if (t.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (t.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+            return false;
+        return {};
+    }
+    case FieldType::Date: {
+        const QDate d = parseDate(s.trimmed());
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case FieldType::Time: {
+        const QTime t = parseTime(s.trimmed());
+        return t.isValid() ? QVariant(t) : QVariant();
+    }
+    case FieldType::DateTime:
+    case FieldType::TimeStamp: {
+        const QString t = s.trimmed();
+        const int sep = t.indexOf(QLatin1Char('T'));
+        const QDate d = parseDate(sep < 0 ? t : t.left(sep));
+        const QTime tm = sep < 0 ? QTime(0, 0) : parseTime(t.mid(sep + 1));
+        if (!d.isValid() || !tm.isValid())
+            return {};
+        return QDateTime(d, tm);
+    }
+    case FieldType::Bytes: {
+        const QByteArray hex = QByteArray(raw).trimmed();
+        if (hex.size() % 2 != 0)
+            return {};
+        for (char c : hex) {
+            if (!std::isxdigit(static_cast<unsigned char>(c)))
+                return {};
+        }
+        return QByteArray::fromHex(hex);
+    }
+    case FieldType::Unknown: break;
+    }
+    return {};
+}
+
+struct ByteWriter : pugi::xml_writer {
+    QByteArray out;
+    void write(const void* data, size_t size) override
+    {
+        out.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+    }
+};
+
+bool isXmlName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    const QChar c0 = name[0];
+    if (!(c0.isLetter() || c0 == QLatin1Char('_')))
+        return false;
+    for (QChar c : name) {
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') ||
+              c == QLatin1Char('.')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray DataPacketXml::write(const TableData& data)
+{
+    pugi::xml_document doc;
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    decl.append_attribute("standalone") = "yes";
+    pugi::xml_node packet = doc.append_child("DATAPACKET");
+    packet.append_attribute("Version") = "2.0";
+    pugi::xml_node fields = packet.append_child("METADATA").append_child("FIELDS");
+    std::vector<QByteArray> names;
+    for (const FieldDef& d : data.defs) {
+        if (!isXmlName(d.name))
+            throw Error(QStringLiteral("A(z) \"%1\" mezőnév nem írható XML adatcsomagba.")
+                            .arg(d.name));
+        names.push_back(d.name.toUtf8());
+        pugi::xml_node f = fields.append_child("FIELD");
+        f.append_attribute("attrname") = names.back().constData();
+        const XmlType xt = xmlType(d.type);
+        f.append_attribute("fieldtype") = xt.fieldtype;
+        if (d.type == FieldType::String && d.size > 0)
+            f.append_attribute("WIDTH") = d.size;
+        if (d.type == FieldType::WideString && d.size > 0)
+            f.append_attribute("WIDTH") = d.size * 2;
+        if (xt.subtype)
+            f.append_attribute("SUBTYPE") = xt.subtype;
+        if (d.required)
+            f.append_attribute("required") = "true";
+    }
+    fields.parent().append_child("PARAMS");
+    pugi::xml_node rowdata = packet.append_child("ROWDATA");
+    QByteArray buf;
+    for (int r = 0; r < data.rowCount; ++r) {
+        pugi::xml_node row = rowdata.append_child("ROW");
+        for (size_t i = 0; i < data.columns.size(); ++i) {
+            const Column& c = data.columns[i];
+            const auto ri = static_cast<size_t>(r);
+            if (c.nulls[ri])
+                continue;
+            pugi::xml_attribute a = row.append_attribute(names[i].constData());
+            switch (c.type) {
+            case FieldType::String:
+            case FieldType::WideString:
+            case FieldType::Memo: buf = c.text[ri].toUtf8(); break;
+            case FieldType::Integer:
+            case FieldType::SmallInt:
+            case FieldType::LargeInt: buf = QByteArray::number(c.ints[ri]); break;
+            case FieldType::Float:
+            case FieldType::Currency:
+                buf = QByteArray::number(c.floats[ri], 'g', QLocale::FloatingPointShortest);
+                break;
+            case FieldType::Boolean: buf = c.ints[ri] ? "TRUE" : "FALSE"; break;
+            case FieldType::Date: buf = dateText(Column::decode(c.type, c.ints[ri]).toDate()); break;
+            case FieldType::Time: buf = timeText(Column::decode(c.type, c.ints[ri]).toTime()); break;
+            case FieldType::DateTime:
+            case FieldType::TimeStamp: {
+                const QDateTime dt = Column::decode(c.type, c.ints[ri]).toDateTime();
+                buf = dateText(dt.date()) + 'T' + timeText(dt.time());
+                break;
+            }
+            case FieldType::Bytes: buf = c.bytes[ri].toHex().toUpper(); break;
+            case FieldType::Unknown: buf.clear(); break;
+            }
+            a.set_value(buf.constData());
+        }
+    }
+    ByteWriter writer;
+    doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return writer.out;
+}
+
+bool DataPacketXml::recognizes(const QByteArray& bytes)
+{
+    qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[i])))
+        ++i;
+    return i < bytes.size() && bytes[i] == '<';
+}
+
+TableData DataPacketXml::read(const QByteArray& bytes)
+{
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
+                        pugi::parse_default | pugi::parse_declaration, pugi::encoding_auto);
+    if (!parsed)
+        throw Error(QStringLiteral("Hibás XML adatcsomag: %1 (%2. bájt).")
+                        .arg(QString::fromUtf8(parsed.description()))
+                        .arg(parsed.offset + 1));
+    const pugi::xml_node packet = doc.child("DATAPACKET");
+    if (!packet)
+        throw Error(QStringLiteral("Az XML nem adatcsomag: hiányzik a DATAPACKET elem."));
+    const pugi::xml_node fields = packet.child("METADATA").child("FIELDS");
+    if (!fields)
+        throw Error(QStringLiteral("Az adatcsomagból hiányzik a mezők leírása (METADATA/FIELDS)."));
+    std::vector<FieldDef> defs;
+    std::vector<QByteArray> names;
+    for (const pugi::xml_node f : fields.children("FIELD")) {
+        FieldDef d;
+        d.name = QString::fromUtf8(f.attribute("attrname").value());
+        if (d.name.isEmpty())
+            throw Error(QStringLiteral("Az adatcsomag egyik mezőjének nincs neve."));
+        for (const FieldDef& o : defs) {
+            if (o.name.compare(d.name, Qt::CaseInsensitive) == 0)
+                throw Error(QStringLiteral("A(z) %1 mező kétszer szerepel az adatcsomagban.")
+                                .arg(d.name));
+        }
+        const QString ft = QString::fromUtf8(f.attribute("fieldtype").value());
+        if (!fieldTypeOf(ft, QString::fromUtf8(f.attribute("SUBTYPE").value()), &d.type))
+            throw Error(QStringLiteral("A(z) %1 mező típusa (\"%2\") nem ismert.").arg(d.name, ft));
+        const int width = f.attribute("WIDTH").as_int(0);
+        if (d.type == FieldType::String)
+            d.size = std::max(width, 0);
+        else if (d.type == FieldType::WideString)
+            d.size = std::max(width / 2, 0);
+        d.required = f.attribute("required").as_bool(false);
+        defs.push_back(d);
+        names.push_back(d.name.toUtf8());
+    }
+    if (defs.empty())
+        throw Error(QStringLiteral("Az adatcsomagban nincs egy mező sem."));
+    const pugi::xml_node rowdata = packet.child("ROWDATA");
+    if (!rowdata)
+        throw Error(QStringLiteral("Az adatcsomagból hiányzik a ROWDATA elem."));
+
+    TableData data;
+    data.reset(defs);
+    int rows = 0;
+    for (const pugi::xml_node row : rowdata.children("ROW")) {
+        (void)row;
+        ++rows;
+    }
+    for (Column& c : data.columns)
+        c.resize(rows);
+    int r = 0;
+    for (const pugi::xml_node row : rowdata.children("ROW")) {
+        for (size_t i = 0; i < defs.size(); ++i) {
+            const pugi::xml_attribute a = row.attribute(names[i].constData());
+            if (!a)
+                continue;
+            const QVariant v = parseValue(defs[i].type, a.value());
+            if (!v.isValid())
+                throw Error(QStringLiteral("Az adatcsomag %1. sorában a(z) %2 mező értéke hibás: "
+                                           "\"%3\".")
+                                .arg(r + 1)
+                                .arg(defs[i].name, QString::fromUtf8(a.value())));
+            data.columns[i].set(r, v);
+        }
+        ++r;
+    }
+    data.rowCount = rows;
+    return data;
+}
+
+} // namespace platform

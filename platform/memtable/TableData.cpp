@@ -1,0 +1,188 @@
+#include "platform/memtable/TableData.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+namespace platform {
+
+namespace {
+constexpr qint64 kMsPerDay = 86400000;
+
+template <typename T> void insertAt(std::vector<T>& v, int at, const T& value)
+{
+    v.insert(v.begin() + at, value);
+}
+
+template <typename T> void eraseAt(std::vector<T>& v, int at)
+{
+    v.erase(v.begin() + at);
+}
+} // namespace
+
+ColumnKind columnKind(FieldType type)
+{
+    switch (type) {
+    case FieldType::String:
+    case FieldType::WideString:
+    case FieldType::Memo:
+    case FieldType::Unknown: return ColumnKind::Text;
+    case FieldType::Float:
+    case FieldType::Currency: return ColumnKind::Float;
+    case FieldType::Bytes: return ColumnKind::Bytes;
+    default: return ColumnKind::Int;
+    }
+}
+
+Column::Column(FieldType t) : type(t), kind(columnKind(t)) {}
+
+void Column::reserve(int rows)
+{
+    const auto n = static_cast<size_t>(rows);
+    nulls.reserve(n);
+    switch (kind) {
+    case ColumnKind::Text: text.reserve(n); break;
+    case ColumnKind::Int: ints.reserve(n); break;
+    case ColumnKind::Float: floats.reserve(n); break;
+    case ColumnKind::Bytes: bytes.reserve(n); break;
+    }
+}
+
+void Column::resize(int rows)
+{
+    const auto n = static_cast<size_t>(rows);
+    nulls.resize(n, 1);
+    switch (kind) {
+    case ColumnKind::Text: text.resize(n); break;
+    case ColumnKind::Int: ints.resize(n, 0); break;
+    case ColumnKind::Float: floats.resize(n, 0.0); break;
+    case ColumnKind::Bytes: bytes.resize(n); break;
+    }
+}
+
+void Column::insertNull(int at)
+{
+    insertAt<uint8_t>(nulls, at, 1);
+    switch (kind) {
+    case ColumnKind::Text: insertAt(text, at, QString()); break;
+    case ColumnKind::Int: insertAt<qint64>(ints, at, 0); break;
+    case ColumnKind::Float: insertAt(floats, at, 0.0); break;
+    case ColumnKind::Bytes: insertAt(bytes, at, QByteArray()); break;
+    }
+}
+
+void Column::erase(int at)
+{
+    eraseAt(nulls, at);
+    switch (kind) {
+    case ColumnKind::Text: eraseAt(text, at); break;
+    case ColumnKind::Int: eraseAt(ints, at); break;
+    case ColumnKind::Float: eraseAt(floats, at); break;
+    case ColumnKind::Bytes: eraseAt(bytes, at); break;
+    }
+}
+
+void Column::clear()
+{
+    nulls.clear();
+    text.clear();
+    ints.clear();
+    floats.clear();
+    bytes.clear();
+}
+
+qint64 Column::encode(FieldType type, const QVariant& v)
+{
+    switch (type) {
+    case FieldType::Boolean: return v.toBool() ? 1 : 0;
+    case FieldType::Date: return v.toDate().toJulianDay();
+    case FieldType::Time: return v.toTime().msecsSinceStartOfDay();
+    case FieldType::DateTime:
+    case FieldType::TimeStamp: {
+        const QDateTime dt = v.toDateTime();
+        return dt.date().toJulianDay() * kMsPerDay + dt.time().msecsSinceStartOfDay();
+    }
+    default: return v.toLongLong();
+    }
+}
+
+QVariant Column::decode(FieldType type, qint64 v)
+{
+    switch (type) {
+    case FieldType::Boolean: return v != 0;
+    case FieldType::Date: return QDate::fromJulianDay(v);
+    case FieldType::Time: return QTime::fromMSecsSinceStartOfDay(static_cast<int>(v));
+    case FieldType::DateTime:
+    case FieldType::TimeStamp: {
+        qint64 day = v / kMsPerDay;
+        qint64 ms = v % kMsPerDay;
+        if (ms < 0) {
+            ms += kMsPerDay;
+            --day;
+        }
+        return QDateTime(QDate::fromJulianDay(day),
+                         QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    }
+    default: return QVariant::fromValue<qint64>(v);
+    }
+}
+
+QVariant Column::get(int row) const
+{
+    const auto r = static_cast<size_t>(row);
+    if (nulls[r])
+        return {};
+    switch (kind) {
+    case ColumnKind::Text: return text[r];
+    case ColumnKind::Int: return decode(type, ints[r]);
+    case ColumnKind::Float: return floats[r];
+    case ColumnKind::Bytes: return bytes[r];
+    }
+    return {};
+}
+
+void Column::set(int row, const QVariant& v)
+{
+    const auto r = static_cast<size_t>(row);
+    const bool null = !v.isValid() || v.isNull();
+    nulls[r] = null ? 1 : 0;
+    switch (kind) {
+    case ColumnKind::Text: text[r] = null ? QString() : v.toString(); break;
+    case ColumnKind::Int: ints[r] = null ? 0 : encode(type, v); break;
+    case ColumnKind::Float: floats[r] = null ? 0.0 : v.toDouble(); break;
+    case ColumnKind::Bytes: bytes[r] = null ? QByteArray() : v.toByteArray(); break;
+    }
+}
+
+void TableData::reset(const std::vector<FieldDef>& fieldDefs)
+{
+    defs = fieldDefs;
+    columns.clear();
+    columns.reserve(defs.size());
+    for (const FieldDef& d : defs)
+        columns.emplace_back(d.type);
+    rowCount = 0;
+}
+
+void TableData::clearRows()
+{
+    for (Column& c : columns)
+        c.clear();
+    rowCount = 0;
+}
+
+void TableData::insertRow(int at)
+{
+    for (Column& c : columns)
+        c.insertNull(at);
+    ++rowCount;
+}
+
+void TableData::eraseRow(int at)
+{
+    for (Column& c : columns)
+        c.erase(at);
+    --rowCount;
+}
+
+} // namespace platform

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/memtable/Field.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+// How a column keeps its values.
+//  Text:  QString (String, WideString, Memo)
+//  Int:   qint64 (integers; Boolean 0/1; Date as Julian day; Time as milliseconds since
+//         midnight; DateTime and TimeStamp as Julian day * 86400000 + milliseconds of the day)
+//  Float: double (Float, Currency)
+//  Bytes: QByteArray
+enum class ColumnKind { Text, Int, Float, Bytes };
+
+ColumnKind columnKind(FieldType type);
+
+// One typed column of a memory table. Row values sit in the vector of the column's kind; the
+// NULL flags sit beside them.
+struct Column {
+    FieldType type = FieldType::String;
+    ColumnKind kind = ColumnKind::Text;
+    std::vector<QString> text;
+    std::vector<qint64> ints;
+    std::vector<double> floats;
+    std::vector<QByteArray> bytes;
+    std::vector<uint8_t> nulls; // 1: NULL
+
+    explicit Column(FieldType t = FieldType::String);
+
+    int size() const { return static_cast<int>(nulls.size()); }
+    bool isNull(int row) const { return nulls[static_cast<size_t>(row)] != 0; }
+    void reserve(int rows);
+    void resize(int rows); // new rows are NULL
+    void insertNull(int at);
+    void erase(int at);
+    void clear();
+
+    // Reads and writes a value in its canonical QVariant form (see toFieldValue).
+    QVariant get(int row) const;
+    void set(int row, const QVariant& canonical);
+
+    // Encoding of the Int kind for date and time types.
+    static qint64 encode(FieldType type, const QVariant& canonical);
+    static QVariant decode(FieldType type, qint64 v);
+};
+
+// The whole content of a memory table: its field definitions and its rows in stored order.
+struct TableData {
+    std::vector<FieldDef> defs;
+    std::vector<Column> columns;
+    int rowCount = 0;
+
+    // Replaces the structure; no rows remain.
+    void reset(const std::vector<FieldDef>& fieldDefs);
+    void clearRows();
+    void insertRow(int at); // a row of NULLs
+    void eraseRow(int at);
+    QVariant value(int col, int row) const { return columns[static_cast<size_t>(col)].get(row); }
+    void setValue(int col, int row, const QVariant& canonical)
+    {
+        columns[static_cast<size_t>(col)].set(row, canonical);
+    }
+};
+
+} // namespace platform
