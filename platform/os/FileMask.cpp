@@ -39,63 +39,56 @@ std::vector<Element> compile(const QString& mask)
     return out;
 }
 
-class Matcher {
-public:
-    Matcher(const QString& name, std::vector<Element> expr)
-        : expr_(std::move(expr)), n_(name.size()), lastDot_(name.lastIndexOf(u'.')),
-          memo_((name.size() + 1) * (expr_.size() + 1), -1)
-    {
-        folded_.reserve(name.size());
-        for (const QChar c : name)
-            folded_.push_back(QString(c).toCaseFolded());
-        raw_ = name;
-    }
+// Whether name[i..] matches expr[j..], filled from the ends backwards so that any length of name
+// runs without recursion.
+bool matchCompiled(const QString& name, const std::vector<Element>& expr)
+{
+    const qsizetype n = name.size();
+    const size_t m = expr.size();
+    const qsizetype lastDot = name.lastIndexOf(u'.');
+    std::vector<QString> folded;
+    folded.reserve(n);
+    for (const QChar c : name)
+        folded.push_back(QString(c).toCaseFolded());
 
-    bool run() { return match(0, 0); }
-
-private:
-    bool match(qsizetype i, size_t j)
-    {
-        signed char& memo = memo_[i * (expr_.size() + 1) + j];
-        if (memo >= 0)
-            return memo;
-        memo = compute(i, j) ? 1 : 0;
-        return memo;
-    }
-
-    bool compute(qsizetype i, size_t j)
-    {
-        if (j == expr_.size())
-            return i == n_;
-        const Element& e = expr_[j];
-        switch (e.op) {
-        case Star:
-            return match(i, j + 1) || (i < n_ && match(i + 1, j));
-        case DosStar:
-            return match(i, j + 1) || (i < n_ && (lastDot_ < 0 || i < lastDot_) && match(i + 1, j));
-        case DosQm:
-            if (i < n_ && raw_[i] != u'.')
-                return match(i + 1, j + 1);
-            // At a point or at the end: the run of '?' matches nothing.
-            while (j < expr_.size() && expr_[j].op == DosQm)
-                ++j;
-            return match(i, j);
-        case DosDot:
-            if (i < n_ && raw_[i] == u'.')
-                return match(i + 1, j + 1);
-            return i == n_ && match(i, j + 1);
-        default:
-            return i < n_ && folded_[i] == e.literal && match(i + 1, j + 1);
+    std::vector<char> table((n + 1) * (m + 1), 0);
+    const auto at = [&](qsizetype i, size_t j) -> char& { return table[i * (m + 1) + j]; };
+    for (qsizetype i = n; i >= 0; --i) {
+        at(i, m) = i == n;
+        for (size_t j = m; j-- > 0;) {
+            const Element& e = expr[j];
+            bool ok = false;
+            switch (e.op) {
+            case Star:
+                ok = at(i, j + 1) || (i < n && at(i + 1, j));
+                break;
+            case DosStar:
+                // Never runs past the name's last point.
+                ok = at(i, j + 1) || (i < n && (lastDot < 0 || i < lastDot) && at(i + 1, j));
+                break;
+            case DosQm:
+                if (i < n && name[i] != u'.') {
+                    ok = at(i + 1, j + 1);
+                } else {
+                    // At a point or at the end: the whole run of '?' matches nothing.
+                    size_t k = j;
+                    while (k < m && expr[k].op == DosQm)
+                        ++k;
+                    ok = at(i, k);
+                }
+                break;
+            case DosDot:
+                ok = (i < n && name[i] == u'.') ? bool(at(i + 1, j + 1)) : (i == n && at(i, j + 1));
+                break;
+            default:
+                ok = i < n && folded[i] == e.literal && at(i + 1, j + 1);
+                break;
+            }
+            at(i, j) = ok;
         }
     }
-
-    std::vector<Element> expr_;
-    qsizetype n_;
-    qsizetype lastDot_;
-    QString raw_;
-    std::vector<QString> folded_;
-    std::vector<signed char> memo_;
-};
+    return at(0, 0);
+}
 
 } // namespace
 
@@ -105,7 +98,7 @@ bool matchesFileMask(const QString& name, const QString& mask)
         return name.isEmpty();
     if (mask == u"*" || mask == u"*.*")
         return true;
-    return Matcher(name, compile(mask)).run();
+    return matchCompiled(name, compile(mask));
 }
 
 bool hasWildcards(const QString& text)

@@ -5,6 +5,8 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+
+#include <string>
 #include <vector>
 #endif
 
@@ -50,7 +52,7 @@ void appendLe16(QByteArray& out, quint16 v)
 }
 
 // A version from the block at p (kBlockSize bytes), when its check value agrees.
-std::optional<FileVersion> decodeBlock(const char* p)
+[[maybe_unused]] std::optional<FileVersion> decodeBlock(const char* p)
 {
     const char* q = p + kMarkerSize;
     FileVersion v{readLe16(q), readLe16(q + 2), readLe16(q + 4), readLe16(q + 6)};

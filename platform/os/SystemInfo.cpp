@@ -68,8 +68,10 @@ OsVersion osVersion()
         ok = fn && fn(&info) == 0;
     }
     if (!ok) {
+#ifdef _MSC_VER
 #pragma warning(suppress : 4996)
-        ok = GetVersionExW(&info);
+#endif
+        ok = GetVersionExW(&info) != FALSE;
     }
     OsVersion v{OsFamily::Other, 0, 0, 0, QString()};
     if (!ok)

@@ -82,4 +82,8 @@ TEST(FileMask, LongNamesAndManyStarsStayFast)
     const QString name = QString(250, u'a') + ".txt";
     EXPECT_TRUE(matchesFileMask(name, "*a*a*a*a*a*a*a*a*.txt"));
     EXPECT_FALSE(matchesFileMask(name, "*a*a*a*a*a*a*a*a*b"));
+    // Not a file name, but it must not exhaust the stack either.
+    const QString huge = QString(200000, u'x') + ".log";
+    EXPECT_TRUE(matchesFileMask(huge, "*x.log"));
+    EXPECT_FALSE(matchesFileMask(huge, "*y*"));
 }
