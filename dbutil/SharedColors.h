@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QString>
 
 // The database utility object's six highlight colours, in the platform's 0x00BBGGRR form; set
@@ -11,14 +10,12 @@ extern unsigned int SharedColor1, SharedColor2, SharedColor3, SharedColor4, Shar
 // Sets the six colours to their values.
 void SetSharedColors();
 
-// A colour in the 0x00BBGGRR form as a QColor.
-QColor ColorFromBgr(unsigned int bgr);
-
-// Colours of one item of the colour choice list: items beginning with "$00" are painted in black
-// on that colour; other items in black on lime (odd index) or red on blue (even index).
+// Colours (0x00BBGGRR) of one item of the colour choice list: an item beginning with "$00" is
+// painted in black on the colour it names; other items in black on lime (odd index) or red on
+// blue (even index).
 struct ColorItemPaint {
-    QColor font;
-    QColor brush;
+    unsigned int font = 0;
+    unsigned int brush = 0;
 };
-// false when the item text names no valid colour (painting is then skipped).
+// false when the item names no valid colour (its text is then not painted).
 bool ColorPickerItemPaint(const QString& itemText, int index, ColorItemPaint& paint);

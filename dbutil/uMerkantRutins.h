@@ -9,7 +9,6 @@ class MemTable;
 }
 
 class QPainter;
-class QStyleOptionViewItem;
 
 // The family's database utility object. Its creation sets the six shared colours.
 class TfMerkantRutins : public QWidget {
@@ -18,13 +17,13 @@ public:
     explicit TfMerkantRutins(QWidget* parent = nullptr);
     ~TfMerkantRutins() override;
 
-    // Replacement rules filled by the application.
+    // Replacement rules filled by the application (fields hogy, mit, mire).
     platform::MemTable* cdsMyStrRep = nullptr;
     QString ReplaceByRules(const QString& text);
 
-    // The colour choice list (hidden; owner-drawn items).
+    // The colour choice list (hidden; its items are painted by cmbMyColorPickerDrawItem).
     QComboBox* cmbMyColorPicker = nullptr;
-    // Paints item index of the list into rect.
+    // Paints item index of control into rect with painter; errors are ignored.
     void cmbMyColorPickerDrawItem(QComboBox* control, int index, const QRect& rect,
                                   QPainter* painter);
 

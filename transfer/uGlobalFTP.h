@@ -1,23 +1,23 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 // The family's transfer and update window. Created hidden at start-up; its creation prepares the
 // operation list and reports a failure of that preparation without stopping start-up.
 class TfGlobalFTP : public QWidget {
     Q_OBJECT
 public:
-    explicit TfGlobalFTP(QWidget* parent = nullptr);
+    // prepare: the preparation to run at creation (empty: the window's own).
+    explicit TfGlobalFTP(QWidget* parent = nullptr, std::function<void()> prepare = {});
 
     // Message shown, followed by the error's text, when the preparation fails.
     static const QString PrepareErrorText;
 
-protected:
-    // Builds the operation list; raises an error when it cannot.
-    virtual void PrepareOperationList();
-
 private:
-    void FormCreate();
+    // Builds the operation and status lists; raises an error when it cannot.
+    void PrepareOperationList();
+    void FormCreate(const std::function<void()>& prepare);
 };
 
 extern TfGlobalFTP* fGlobalFTP;

@@ -1,0 +1,78 @@
+// The setup program: creates the family's objects, shows the installer window and runs until it
+// closes.
+#include "installer/Startup.h"
+#include "installer/uMerkantInstall.h"
+#include "platform/os/RealSeams.h"
+#include "runtime/Environment.h"
+#include "runtime/RealDialogs.h"
+#include "runtime/RealKeys.h"
+#include "runtime/Services.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QUrl>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Whether a window system can be reached (or a platform was chosen explicitly).
+bool displayAvailable(int argc, char** argv)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
+            return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+#else
+    return true;
+#endif
+}
+
+// The desktop's open action for files, folders, web and mail addresses.
+bool desktopOpen(const ShellRequest& request)
+{
+    const QString t = request.target;
+    const QString lower = t.toLower();
+    QUrl url;
+    if (lower.startsWith(QStringLiteral("mailto:")))
+        url = QUrl(QStringLiteral("mailto:") + t.mid(7));
+    else if (lower.contains(QStringLiteral("://")))
+        url = QUrl(t);
+    else
+        url = QUrl::fromLocalFile(QDir::fromNativeSeparators(t));
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!displayAvailable(argc, argv)) {
+        std::fputs("merkant-install: no display is available (neither DISPLAY nor WAYLAND_DISPLAY "
+                   "is set); run it under a virtual display with 'xvfb-run merkant-install', or "
+                   "with 'QT_QPA_PLATFORM=vnc merkant-install' and a VNC viewer on port 5900.\n",
+                   stderr);
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Merkant telepítő"));
+
+    platform::RealWaiter waiter;
+    platform::RealClock clock;
+    RealKeys keys;
+    RealDialogs dialogs;
+    setServices({&waiter, &keys, &dialogs, &clock});
+    SetShellHandler(desktopOpen);
+
+    CreateFamilyObjects();
+    fMerkantInstall->show();
+    const int rc = QApplication::exec();
+    DestroyFamilyObjects();
+    SetShellHandler(nullptr);
+    setServices({});
+    return rc;
+}

@@ -1,0 +1,190 @@
+#include "runtime/uGlobalRutins.h"
+
+#include "export/FilterTable.h"
+#include "platform/memtable/MemTable.h"
+#include "platform/sql/MsQuery.h"
+#include "platform/sql/MsTable.h"
+#include "runtime/Config.h"
+#include "runtime/Connect.h"
+#include "runtime/Environment.h"
+#include "runtime/Log.h"
+#include "runtime/Messages.h"
+#include "runtime/Params.h"
+#include "runtime/RunCommand.h"
+#include "runtime/Workstation.h"
+#include "runtime/uGlobalDB.h"
+
+TfGlobalRutins* fGlobalRutins = nullptr;
+
+TfGlobalRutins::TfGlobalRutins(const QString& executablePath, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("fGlobalRutins"));
+
+    cdsLekAltSzurok = new platform::MemTable(this);
+    cdsLekAltSzurok->setObjectName(QStringLiteral("cdsLekAltSzurok"));
+    msqTemp = new platform::MsQuery(this);
+    msqTemp->setObjectName(QStringLiteral("msqTemp"));
+    tblParams = new platform::MsTable(this);
+    tblParams->setObjectName(QStringLiteral("tblParams"));
+    if (fGlobalDB) {
+        msqTemp->setConnection(fGlobalDB->mscMerkant);
+        tblParams->setConnection(fGlobalDB->mscMerkant);
+    }
+    SetupParamsTable(*tblParams);
+
+    FormCreate(executablePath);
+}
+
+TfGlobalRutins::~TfGlobalRutins() = default;
+
+void TfGlobalRutins::FormCreate(const QString& executablePath)
+{
+    FillProgramState(executablePath);
+    PrepareFilterTable(*cdsLekAltSzurok);
+}
+
+void TfGlobalRutins::ConfigEnsureFile(const QString& path)
+{
+    ::ConfigEnsureFile(path);
+}
+
+void TfGlobalRutins::ConfigWrite(const QString& section, const QString& p0, const QString& p1,
+                                 const QString& p2, const QString& p3, const QString& p4,
+                                 const QString& p5, const QString& p6, const QString& p7,
+                                 const QString& p8, const QString& p9)
+{
+    ::ConfigWrite(section, p0, p1, p2, p3, p4, p5, p6, p7, p8, p9);
+}
+
+void TfGlobalRutins::ConfigRead(const QString& section)
+{
+    ::ConfigRead(section);
+}
+
+bool TfGlobalRutins::ConnectDB(platform::MsConnection& connection, const QString& server,
+                               const QString& database, const QString& authentication,
+                               const QString& username, const QString& password,
+                               bool showErrors)
+{
+    return ::ConnectDB(connection, server, database, authentication, username, password,
+                       showErrors);
+}
+
+void TfGlobalRutins::ConnectFromConfig(platform::MsConnection& connection)
+{
+    ConfigConnected = ::ConnectFromConfig(connection);
+}
+
+bool TfGlobalRutins::OpenSQL(const QString& selectText)
+{
+    return ::OpenSQL(*msqTemp, selectText);
+}
+
+bool TfGlobalRutins::RunCommand(const QString& commandText, bool wait, bool show,
+                                bool asProgramPath)
+{
+    return ::RunCommand(commandText, wait, show, asProgramPath);
+}
+
+int TfGlobalRutins::EMsgShow(const QString& text, const QString& buttons)
+{
+    return ::EMsgShow(text, buttons);
+}
+
+int TfGlobalRutins::EMsgError(const QObject* source, const QString& text, const QString& buttons)
+{
+    return ::EMsgError(source, text, buttons);
+}
+
+void TfGlobalRutins::WriteLog(int kind, const QString& message, bool withDate, bool withTerminal)
+{
+    ::WriteLog(kind, message, withDate, withTerminal);
+}
+
+QStringList TfGlobalRutins::mLog() const
+{
+    return LogLines();
+}
+
+void TfGlobalRutins::AddTrailingSep(QString& text, const QString& sep)
+{
+    ::AddTrailingSep(text, sep);
+}
+
+bool TfGlobalRutins::IsMakerWorkstation(const QString& name, bool strict)
+{
+    return ::IsMakerWorkstation(name, strict);
+}
+
+QString TfGlobalRutins::GetVersionString(const QString& fileName)
+{
+    return ::GetVersionString(fileName);
+}
+
+QString TfGlobalRutins::VersionToCode(const QString& text)
+{
+    return ::VersionToCode(text);
+}
+
+QString TfGlobalRutins::CodeToVersion(const QString& code)
+{
+    return ::CodeToVersion(code);
+}
+
+QString TfGlobalRutins::WindowsVersion(int form)
+{
+    return ::WindowsVersion(form);
+}
+
+QString TfGlobalRutins::BrowseFolder(const QString& title, const QString& startFolder,
+                                     bool allowNewFolder)
+{
+    return ::BrowseFolder(title, startFolder, allowNewFolder);
+}
+
+QString TfGlobalRutins::FindFiles(const QString& folder, const QString& mask)
+{
+    return ::FindFiles(folder, mask);
+}
+
+QStringList TfGlobalRutins::ListFiles(const QString& pathMask)
+{
+    return ::ListFiles(pathMask);
+}
+
+void TfGlobalRutins::DeleteFiles(const QString& mask, const QString& folder)
+{
+    ::DeleteFiles(mask, folder);
+}
+
+void TfGlobalRutins::ShellOpen(const QString& target, bool show)
+{
+    ::ShellOpen(target, show);
+}
+
+void TfGlobalRutins::OpenFileOrURL(platform::DataSet* dataSet, const QString& fieldName,
+                                   const QString& text)
+{
+    ::OpenFileOrURL(dataSet, fieldName, text);
+}
+
+bool TfGlobalRutins::IsNumberText(const QString& text)
+{
+    return ::IsNumberText(text);
+}
+
+double TfGlobalRutins::StrToNumber(const QString& text, bool showError)
+{
+    return ::StrToNumber(text, showError);
+}
+
+QString TfGlobalRutins::FloatToDotStr(double value)
+{
+    return ::FloatToDotStr(value);
+}
+
+QString TfGlobalRutins::PadStr(const QString& text, const QString& pad, int width, bool onLeft,
+                               const QString& decSep)
+{
+    return ::PadStr(text, pad, width, onLeft, decSep);
+}
