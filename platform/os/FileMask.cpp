@@ -2,17 +2,19 @@
 
 #include <vector>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 // Mask elements after Windows' rewriting of a mask for a directory search.
 enum Op : char16_t {
-    Star = 0xF000,    // '*': any run of characters
-    DosStar,          // '*' before '.': any run that does not pass the name's last point
-    DosQm,            // '?': one character, or nothing at a point or at the end of the name
-    DosDot,           // '.' before a wildcard or at the end: a point, or nothing at the end
-    LiteralBase = 0,  // anything else is a literal (case-folded) character
+    Star = 0xF000,   // '*': any run of characters
+    DosStar,         // '*' before '.': any run that does not pass the name's last point
+    DosQm,           // '?': one character, or nothing at a point or at the end of the name
+    DosDot,          // '.' before a wildcard or at the end: a point, or nothing at the end
+    LiteralBase = 0, // anything else is a literal (case-folded) character
 };
 
 struct Element {

@@ -10,15 +10,17 @@
 #include <vector>
 #endif
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 // The marker that opens a version block, kept masked here so that a program reading versions
 // does not carry a marker of its own. Must agree with platform/os/fileversion.cmake.
 constexpr unsigned char kMaskedMarker[16] = {
-    0x7F ^ 0x5A, 'M' ^ 0x5A, 'R' ^ 0x5A, 'K' ^ 0x5A, 'F' ^ 0x5A, 'I' ^ 0x5A,
-    'L' ^ 0x5A,  'E' ^ 0x5A, 'V' ^ 0x5A, 'E' ^ 0x5A, 'R' ^ 0x5A, 'S' ^ 0x5A,
+    0x7F ^ 0x5A, 'M' ^ 0x5A, 'R' ^ 0x5A, 'K' ^ 0x5A,  'F' ^ 0x5A, 'I' ^ 0x5A,
+    'L' ^ 0x5A,  'E' ^ 0x5A, 'V' ^ 0x5A, 'E' ^ 0x5A,  'R' ^ 0x5A, 'S' ^ 0x5A,
     'I' ^ 0x5A,  'O' ^ 0x5A, 'N' ^ 0x5A, 0x01 ^ 0x5A,
 };
 constexpr int kMarkerSize = 16;

@@ -6,7 +6,8 @@
 
 #include <optional>
 
-namespace platform {
+namespace platform
+{
 
 // The four-part file version of an executable file.
 struct FileVersion {

@@ -6,9 +6,11 @@
 #include <QFileInfo>
 #include <QSet>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 bool isBlank(QChar c)
 {

@@ -5,7 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace platform {
+namespace platform
+{
 
 // A Windows profile file, read and written whole, Windows-1250 on disk.
 //
@@ -13,14 +14,14 @@ namespace platform {
 // duplicate sections or keys is the one read and written, a value is the text after the first
 // "=" with surrounding blanks (and one pair of enclosing quotes) removed. Every line that is not
 // changed is written back byte for byte: comments, unknown lines, order and line ends.
-class IniFile {
+class IniFile
+{
 public:
     explicit IniFile(const QString& path); // reads the file if it exists; throws when unreadable
     const QString& path() const { return path_; }
     bool exists() const; // the file existed when read (or was saved)
 
-    QString readString(const QString& section, const QString& key,
-                       const QString& def = {}) const;
+    QString readString(const QString& section, const QString& key, const QString& def = {}) const;
     // Changes the value in memory; a missing key is added after the last key of its section, a
     // missing section at the end of the file. Throws platform::Error for names or values that
     // cannot stand in a profile file (line breaks, "=" in a key, "]" in a section, empty names).

@@ -8,6 +8,7 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+// after windows.h
 #include <lmcons.h>
 #else
 #include <pwd.h>
@@ -15,7 +16,8 @@
 #include <unistd.h>
 #endif
 
-namespace platform {
+namespace platform
+{
 
 OsVersion osVersionFromRelease(const QString& release)
 {

@@ -4,7 +4,8 @@
 #include <QString>
 
 // Windows-1250 (Central European) text: the code page of the family's shared files.
-namespace platform {
+namespace platform
+{
 
 // Characters outside the code page become '?' (one per character, surrogate pairs included).
 QByteArray toCp1250(const QString& text);
@@ -16,7 +17,8 @@ bool isCp1250Encodable(const QString& text);
 
 // Reads a whole Windows-1250 text file; throws platform::Error when it cannot be read.
 QString readCp1250File(const QString& path);
-// Writes the whole file through a temporary file in the same folder (QSaveFile); throws platform::Error.
+// Writes the whole file through a temporary file in the same folder (QSaveFile); throws
+// platform::Error.
 void writeCp1250File(const QString& path, const QString& text);
 
 // Reads/writes the raw bytes of a whole file, with the same errors as above.

@@ -10,7 +10,8 @@ using platform::FileVersion;
 using platform::fileVersionBlock;
 using platform::readFileVersion;
 
-namespace {
+namespace
+{
 
 QString putFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
 {

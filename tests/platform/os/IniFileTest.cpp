@@ -1,5 +1,5 @@
-#include "platform/Error.h"
 #include "platform/os/IniFile.h"
+#include "platform/Error.h"
 #include "platform/text/Cp1250.h"
 #include "platform/text/FileSizeLimit.h"
 
@@ -13,7 +13,8 @@
 
 using namespace platform;
 
-namespace {
+namespace
+{
 
 QByteArray fileBytes(const QString& path)
 {
@@ -50,7 +51,9 @@ struct ReadCase {
     QString expected;
 };
 
-class IniRead : public ::testing::TestWithParam<ReadCase> {};
+class IniRead : public ::testing::TestWithParam<ReadCase>
+{
+};
 
 TEST_P(IniRead, GivesTheValueOrTheDefault)
 {
@@ -72,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"emptyValueIsNotTheDefault", "[A]\r\nk=\r\n", "A", "k", "def", ""},
         ReadCase{"keyOfAnotherSection", "[A]\r\nx=1\r\n[B]\r\nk=2\r\n", "A", "k", "d", "d"},
         ReadCase{"keyBeforeAnySection", "k=0\r\n[A]\r\nx=1\r\n", "A", "k", "d", "d"},
-        ReadCase{"firstDuplicateSectionWins", "[A]\r\nk=1\r\n[a]\r\nk=2\r\nj=3\r\n", "A", "k",
-                 "d", "1"},
+        ReadCase{"firstDuplicateSectionWins", "[A]\r\nk=1\r\n[a]\r\nk=2\r\nj=3\r\n", "A", "k", "d",
+                 "1"},
         ReadCase{"laterDuplicateSectionIsNotSearched", "[A]\r\nk=1\r\n[a]\r\nj=3\r\n", "A", "j",
                  "d", "d"},
         ReadCase{"firstDuplicateKeyWins", "[A]\r\nk=1\r\nK=2\r\n", "A", "k", "d", "1"},
@@ -91,10 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"noFinalLineBreak", "[A]\r\nk=last", "A", "k", "d", "last"},
         ReadCase{"lineFeedsOnly", "[A]\nj=0\nk=1\n", "A", "k", "d", "1"},
         ReadCase{"carriageReturnsOnly", "[A]\rj=0\rk=1\r", "A", "k", "d", "1"},
-        ReadCase{"garbageAround",
-                 QByteArray("\x00\x01\xFF garbage\r\n[A\r\n]x[\r\n[A]\r\n=nokey\r\n\x00\r\nk=1\r\n",
-                            48),
-                 "A", "k", "d", "1"},
+        ReadCase{
+            "garbageAround",
+            QByteArray("\x00\x01\xFF garbage\r\n[A\r\n]x[\r\n[A]\r\n=nokey\r\n\x00\r\nk=1\r\n", 48),
+            "A", "k", "d", "1"},
         ReadCase{"veryLongLine", "[A]\r\nj=" + kLongValue + "\r\nk=1\r\n", "A", "k", "d", "1"},
         ReadCase{"veryLongValue", "[A]\r\nk=" + kLongValue, "A", "k", "d",
                  QString::fromLatin1(kLongValue)}),
@@ -122,7 +125,9 @@ struct EditCase {
     QByteArray after;
 };
 
-class IniEdit : public ::testing::TestWithParam<EditCase> {};
+class IniEdit : public ::testing::TestWithParam<EditCase>
+{
+};
 
 TEST_P(IniEdit, ChangesOnlyWhatItMust)
 {
@@ -151,8 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "[A]\nk=9\nj=2\n"},
         EditCase{"updateKeepsTheNamesSpelling", "[Mssql]\r\n  Param0 = x\r\n",
                  put("MSSQL", "PARAM0", "y"), "[Mssql]\r\nParam0=y\r\n"},
-        EditCase{"sameValueLeavesTheLineAsWritten", "[A]\r\n k =  \"v\"  \r\n",
-                 put("A", "K", "v"), "[A]\r\n k =  \"v\"  \r\n"},
+        EditCase{"sameValueLeavesTheLineAsWritten", "[A]\r\n k =  \"v\"  \r\n", put("A", "K", "v"),
+                 "[A]\r\n k =  \"v\"  \r\n"},
         EditCase{"missingKeyAfterTheLastKeyBeforeBlankLines",
                  "[A]\r\na=1\r\nb=2\r\n\r\n\r\n[B]\r\nc=3\r\n", put("A", "new", "n"),
                  "[A]\r\na=1\r\nb=2\r\nnew=n\r\n\r\n\r\n[B]\r\nc=3\r\n"},
@@ -187,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"deleteKeyRemovesItsLinesOnly", "[A]\r\nk=1\r\n;c\r\nK=2\r\nj=3\r\n[B]\r\nk=4\r\n",
                  [](IniFile& ini) { ini.deleteKey("a", "k"); },
                  "[A]\r\n;c\r\nj=3\r\n[B]\r\nk=4\r\n"},
-        EditCase{"deleteMissingKeyChangesNothing", "[A]\r\nj=3", [](IniFile& ini) {
+        EditCase{"deleteMissingKeyChangesNothing", "[A]\r\nj=3",
+                 [](IniFile& ini) {
                      ini.deleteKey("A", "k");
                      ini.deleteKey("B", "k");
                  },
@@ -203,9 +209,9 @@ TEST(IniFile, RejectsNamesAndValuesThatWouldBreakTheFile)
     const struct {
         QString section, key, value;
     } cases[] = {
-        {"A", "k", "two\r\nlines"}, {"A", "k", "x\n[B]"},  {"A", "a=b", "1"}, {"A", "", "1"},
-        {"A", "  ", "1"},          {"A", "k\r", "1"},      {"A]", "k", "1"}, {"", "k", "1"},
-        {"A\n", "k", "1"},         {"A", ";k", "1"},       {"A", "[k", "1"},
+        {"A", "k", "two\r\nlines"}, {"A", "k", "x\n[B]"}, {"A", "a=b", "1"}, {"A", "", "1"},
+        {"A", "  ", "1"},           {"A", "k\r", "1"},    {"A]", "k", "1"},  {"", "k", "1"},
+        {"A\n", "k", "1"},          {"A", ";k", "1"},     {"A", "[k", "1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.section + "|" + c.key + "|" + c.value).toStdString());

@@ -11,9 +11,12 @@ TEST(SystemInfo, KernelReleaseGivesMajorAndMinor)
         const char* release;
         int major, minor;
     } cases[] = {
-        {"6.1.0-28-amd64", 6, 1}, {"5.15.153.1-microsoft-standard-WSL2", 5, 15},
-        {"4.19", 4, 19},          {"10", 10, 0},
-        {"", 0, 0},               {"unknown", 0, 0},
+        {"6.1.0-28-amd64", 6, 1},
+        {"5.15.153.1-microsoft-standard-WSL2", 5, 15},
+        {"4.19", 4, 19},
+        {"10", 10, 0},
+        {"", 0, 0},
+        {"unknown", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.release);

@@ -1,5 +1,5 @@
-#include "platform/Error.h"
 #include "platform/text/Cp1250.h"
+#include "platform/Error.h"
 #include "platform/text/FileSizeLimit.h"
 
 #include <QDir>
@@ -9,7 +9,8 @@
 
 using namespace platform;
 
-namespace {
+namespace
+{
 
 QByteArray fileBytes(const QString& path)
 {
