@@ -1,0 +1,279 @@
+// Saving and loading memory tables in the XML data packet and in the binary format.
+#include "platform/Error.h"
+#include "platform/memtable/MemTable.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+using Format = MemTable::FileFormat;
+
+// One field of every type, with a row of values, a row of NULLs and a row of edge values.
+void makeAllTypes(MemTable& t)
+{
+    t.addFieldDef("S", FieldType::String, 20, true);
+    t.addFieldDef("W", FieldType::WideString, 30);
+    t.addFieldDef("M", FieldType::Memo);
+    t.addFieldDef("I", FieldType::Integer);
+    t.addFieldDef("SI", FieldType::SmallInt);
+    t.addFieldDef("LI", FieldType::LargeInt);
+    t.addFieldDef("F", FieldType::Float);
+    t.addFieldDef("C", FieldType::Currency);
+    t.addFieldDef("B", FieldType::Boolean);
+    t.addFieldDef("D", FieldType::Date);
+    t.addFieldDef("T", FieldType::Time);
+    t.addFieldDef("DT", FieldType::DateTime);
+    t.addFieldDef("TS", FieldType::TimeStamp);
+    t.addFieldDef("BY", FieldType::Bytes);
+    t.createDataSet();
+
+    t.append();
+    t.fieldByName("S").setAsString("Árvíztűrő ŐŰ");
+    t.fieldByName("W").setAsString("tükörfúrógép ő ű €");
+    t.fieldByName("M").setAsString("első sor\r\nmásodik \"sor\" <&>\ttab");
+    t.fieldByName("I").setAsInteger(-2147483647);
+    t.fieldByName("SI").setAsInteger(-32768);
+    t.fieldByName("LI").setAsInteger(9007199254740993LL);
+    t.fieldByName("F").setAsFloat(0.1 + 0.2);
+    t.fieldByName("C").setAsFloat(1234.5678);
+    t.fieldByName("B").setAsBoolean(true);
+    t.fieldByName("D").setValue(QDate(1999, 12, 31));
+    t.fieldByName("T").setValue(QTime(23, 59, 58, 123));
+    t.fieldByName("DT").setValue(QDateTime(QDate(2024, 2, 29), QTime(0, 0, 1)));
+    t.fieldByName("TS").setValue(QDateTime(QDate(1899, 12, 30), QTime(12, 0)));
+    t.fieldByName("BY").setValue(QByteArray("\x00\x01\xFFxyz", 6));
+    t.post();
+
+    t.append();
+    t.fieldByName("S").setAsString("csak ez");
+    t.post();
+
+    t.append();
+    t.fieldByName("S").setAsString("F");
+    t.fieldByName("W").setAsString("");
+    t.fieldByName("I").setAsInteger(0);
+    t.fieldByName("F").setAsFloat(-1e300);
+    t.fieldByName("B").setAsBoolean(false);
+    t.fieldByName("D").setValue(QDate(1, 1, 1));
+    t.post();
+}
+
+// Every value of every row, as typed values, for comparison.
+std::vector<QVariantList> contents(MemTable& t)
+{
+    std::vector<QVariantList> rows;
+    for (t.first(); !t.eof(); t.next()) {
+        QVariantList row;
+        for (int i = 0; i < t.fieldCount(); ++i)
+            row << t.field(i).value();
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+class FileTest : public ::testing::TestWithParam<Format> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        makeAllTypes(source);
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+    MemTable source;
+};
+
+TEST_P(FileTest, RoundTripKeepsStructureValuesAndNulls)
+{
+    const QString file = path("tabla.cds");
+    source.saveToFile(file, GetParam());
+    MemTable loaded;
+    loaded.loadFromFile(file);
+    ASSERT_TRUE(loaded.active());
+    ASSERT_EQ(loaded.fieldCount(), source.fieldCount());
+    for (int i = 0; i < source.fieldCount(); ++i) {
+        SCOPED_TRACE(source.field(i).fieldName().toStdString());
+        EXPECT_EQ(loaded.field(i).fieldName(), source.field(i).fieldName());
+        EXPECT_EQ(loaded.field(i).dataType(), source.field(i).dataType());
+        EXPECT_EQ(loaded.field(i).size(), source.field(i).size());
+        EXPECT_EQ(loaded.field(i).def().required, source.field(i).def().required);
+    }
+    const auto expected = contents(source);
+    const auto actual = contents(loaded);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t r = 0; r < expected.size(); ++r) {
+        for (int i = 0; i < source.fieldCount(); ++i) {
+            SCOPED_TRACE("row " + std::to_string(r) + " field " +
+                         source.field(i).fieldName().toStdString());
+            EXPECT_EQ(actual[r][i].isNull() || !actual[r][i].isValid(),
+                      expected[r][i].isNull() || !expected[r][i].isValid());
+            EXPECT_EQ(actual[r][i], expected[r][i]);
+        }
+    }
+    loaded.first();
+    EXPECT_EQ(loaded.recNo(), 1);
+}
+
+TEST_P(FileTest, SavesAllRowsWhileFilteredAndThroughADevice)
+{
+    source.setFilter("S = 'F'");
+    source.setFiltered(true);
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    source.saveToStream(buffer, GetParam());
+    buffer.seek(0);
+    MemTable loaded;
+    loaded.loadFromStream(buffer);
+    EXPECT_EQ(loaded.recordCount(), 3);
+}
+
+TEST_P(FileTest, DamagedTruncatedOrForeignFileIsRefusedAndTableUnchanged)
+{
+    const QByteArray good = source.saveToBytes(GetParam());
+    MemTable target;
+    target.addFieldDef("KOD", FieldType::Integer);
+    target.createDataSet();
+    target.append();
+    target.fieldByName("KOD").setAsInteger(77);
+    target.post();
+    target.setFilter("KOD = 77");
+    target.setFiltered(true);
+
+    QByteArray flipped = good;
+    flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x21);
+    QByteArray wrongType = good;
+    wrongType.replace("fieldtype=\"i4\"", "fieldtype=\"zz\"");
+    QByteArray wrongValue = good;
+    wrongValue.replace("I=\"0\"", "I=\"nulla\"");
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"empty", QByteArray()},
+        {"truncated to half", good.left(good.size() / 2)},
+        {"last byte missing", good.left(good.size() - 1)},
+        {"one byte changed", flipped},
+        {"foreign text", QByteArray("ID;NEV\r\n1;Kovács\r\n")},
+        {"foreign XML", QByteArray("<?xml version=\"1.0\"?><html><body/></html>")},
+        {"unknown field type", wrongType},
+        {"bad value", wrongValue},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        if (bytes == good)
+            continue; // the replacement does not apply to this format
+        const QString file = path("rossz.cds");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        try {
+            target.loadFromFile(file);
+            ADD_FAILURE() << "loaded";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(file)) << e.what();
+        }
+        EXPECT_EQ(target.fieldNames(), QStringList({"KOD"}));
+        EXPECT_TRUE(target.filtered());
+        ASSERT_EQ(target.recordCount(), 1);
+        EXPECT_EQ(target.fieldByName("KOD").asInteger(), 77);
+    }
+}
+
+TEST_P(FileTest, LoadingReplacesStructureAndRows)
+{
+    const QByteArray bytes = source.saveToBytes(GetParam());
+    MemTable target;
+    target.addFieldDef("KOD", FieldType::Integer);
+    target.createDataSet();
+    target.loadFromBytes(bytes);
+    EXPECT_EQ(target.fieldCount(), 14);
+    EXPECT_EQ(target.fieldDefs().size(), 14u);
+    EXPECT_EQ(target.recordCount(), 3);
+    EXPECT_EQ(target.fieldByName("S").asString(), "Árvíztűrő ŐŰ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FileTest, ::testing::Values(Format::Xml, Format::Binary),
+                         [](const auto& info) {
+                             return info.param == Format::Xml ? "Xml" : "Binary";
+                         });
+
+TEST(MemTableFile, XmlIsADataPacket)
+{
+    MemTable t;
+    t.addFieldDef("TERMINAL", FieldType::String, 50);
+    t.addFieldDef("FELH", FieldType::Integer);
+    t.createDataSet();
+    t.append();
+    t.fieldByName("TERMINAL").setAsString("GÉP-1");
+    t.fieldByName("FELH").setAsInteger(5);
+    t.post();
+    t.append();
+    t.post();
+    const QString xml = QString::fromUtf8(t.saveToBytes(Format::Xml));
+    EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\"")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                             "<FIELD attrname=\"TERMINAL\" fieldtype=\"string\" WIDTH=\"50\"/>"
+                             "<FIELD attrname=\"FELH\" fieldtype=\"i4\"/></FIELDS><PARAMS/>"
+                             "</METADATA><ROWDATA><ROW TERMINAL=\"GÉP-1\" FELH=\"5\"/><ROW/>"
+                             "</ROWDATA></DATAPACKET>"))
+        << xml.toStdString();
+}
+
+TEST(MemTableFile, ReadsAPacketWrittenElsewhere)
+{
+    // As another program of the family writes it: single quotes, extra attributes, no encoding.
+    const QByteArray packet =
+        "<?xml version=\"1.0\" standalone=\"yes\"?>\r\n<DATAPACKET Version=\"2.0\"><METADATA>"
+        "<FIELDS><FIELD attrname=\"NEV\" fieldtype=\"string\" WIDTH=\"50\"/>"
+        "<FIELD attrname=\"AR\" fieldtype=\"r8\" SUBTYPE=\"Money\"/>"
+        "<FIELD attrname=\"NAP\" fieldtype=\"dateTime\"/></FIELDS>"
+        "<PARAMS CHANGE_LOG=\"\"/></METADATA><ROWDATA>"
+        "<ROW RowState='4' NEV='&#225;lom&#13;&#10;2' AR='12.5' NAP='20240131T08:15:30000'/>"
+        "</ROWDATA></DATAPACKET>";
+    MemTable t;
+    t.loadFromBytes(packet);
+    ASSERT_EQ(t.recordCount(), 1);
+    EXPECT_EQ(t.fieldByName("NEV").asString(), "álom\r\n2");
+    EXPECT_EQ(t.fieldByName("AR").dataType(), FieldType::Currency);
+    EXPECT_DOUBLE_EQ(t.fieldByName("AR").asFloat(), 12.5);
+    EXPECT_EQ(t.fieldByName("NAP").asDateTime(),
+              QDateTime(QDate(2024, 1, 31), QTime(8, 15, 30)));
+}
+
+TEST(MemTableFile, FailedSaveLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    MemTable t;
+    t.addFieldDef("A", FieldType::Integer);
+    t.createDataSet();
+    const QString file = dir.filePath("a.cds");
+    t.saveToFile(file);
+    const QByteArray before = [&] {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    // Field names that cannot stand in an XML packet are refused before anything is written.
+    MemTable bad;
+    bad.addFieldDef("két szó", FieldType::Integer);
+    bad.createDataSet();
+    EXPECT_THROW(bad.saveToFile(file, Format::Xml), Error);
+    EXPECT_THROW(t.saveToFile(dir.filePath("nincs/ilyen/mappa/a.cds")), Error);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"a.cds"}));
+}
+
+TEST(MemTableFile, ClosedTableCannotBeSaved)
+{
+    MemTable t;
+    t.addFieldDef("A", FieldType::Integer);
+    EXPECT_THROW(t.saveToBytes(), Error);
+}
+
+} // namespace
