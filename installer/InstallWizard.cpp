@@ -7,6 +7,7 @@
 #include "platform/Error.h"
 #include "platform/sql/MsQuery.h"
 #include "runtime/Config.h"
+#include "runtime/Connect.h"
 #include "runtime/Environment.h"
 #include "runtime/Globals.h"
 #include "runtime/Messages.h"
@@ -16,11 +17,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
-// Opens a connection with every setting given (the family's connection routine).
-bool ConnectDB(platform::MsConnection& connection, const QString& server, const QString& database,
-               const QString& authentication, const QString& username, const QString& password,
-               bool showErrors);
 
 namespace {
 
@@ -71,6 +67,16 @@ InstallWizard::InstallWizard(platform::MsConnection& master, platform::MsConnect
 }
 
 InstallWizard::~InstallWizard() = default;
+
+void InstallWizard::setCommandRunner(CommandRunner runner)
+{
+    runner_ = runner ? std::move(runner) : CommandRunner(&RunCommand);
+}
+
+void InstallWizard::setConnector(Connector connector)
+{
+    connector_ = connector ? std::move(connector) : Connector(&ConnectDB);
+}
 
 QStringList InstallWizard::serverTypes()
 {

@@ -55,6 +55,10 @@ public:
                   QObject* parent = nullptr);
     ~InstallWizard() override;
 
+    // Replace the command runner or the connection routine (empty: the family's own).
+    void setCommandRunner(CommandRunner runner);
+    void setConnector(Connector connector);
+
     // The three entries of the server type list.
     static QStringList serverTypes();
     // The field that a label's double-click toggles; empty for labels that toggle nothing.

@@ -1,1 +1,4 @@
-target_sources(installer_ui PRIVATE uMerkantInstall.h uMerkantInstall.cpp)
+target_sources(installer_ui PRIVATE
+  uMerkantInstall.h uMerkantInstall.cpp
+  WizardArt.h WizardArt.cpp
+)
