@@ -4,7 +4,7 @@
 #include "platform/text/Cp1250.h"
 #include "runtime/Config.h"
 
-#include <unistd.h>
+#include <QCoreApplication>
 
 namespace {
 
@@ -121,13 +121,17 @@ TEST_F(ConfigTest, AFileNamedInCapitalsIsFound)
 
 TEST_F(ConfigTest, TheLowerCasedPathWinsWhenAFileIsThere)
 {
-    QDir(tempDir.path()).mkpath("Prog");
-    QDir(tempDir.path()).mkpath("prog");
-    writeBytes(path("prog/config.ini"), "[MSSQL]\r\nPARAM0=lower\r\n");
-    writeBytes(path("Prog/config.ini"), "[MSSQL]\r\nPARAM0=asis\r\n");
-    ProgramDir = path("Prog/");
+    // A base folder whose path is all lower case, as the family's lower-casing needs.
+    const QString base = QDir::tempPath().toLower() + "/merkant-config-" +
+                         QString::number(QCoreApplication::applicationPid());
+    if (!QDir().mkpath(base + "/prog") || !QDir().mkpath(base + "/Prog"))
+        GTEST_SKIP() << "no lower-case temporary folder";
+    writeBytes(base + "/prog/config.ini", "[MSSQL]\r\nPARAM0=lower\r\n");
+    writeBytes(base + "/Prog/config.ini", "[MSSQL]\r\nPARAM0=asis\r\n");
+    ProgramDir = base + "/Prog/";
     ConfigRead("MSSQL");
     EXPECT_EQ(Param0, "lower");
+    QDir(base).removeRecursively();
 }
 #endif
 

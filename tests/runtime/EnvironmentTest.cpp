@@ -42,8 +42,8 @@ TEST_F(EnvironmentTest, VersionStringOfAFileWithAVersion)
     const Case cases[] = {
         {{1, 0, 5, 12}, "Ver.:1.0.05.12.", "100512"},
         {{1, 0, 5, 120}, "Ver.:1.0.05.120.", "1005120"},
-        {{2, 3, 11, 120}, "Ver.:2.3.11.120.", "2311120"},
         {{1, 2, 0, 0}, "Ver.:1.2.00.00.", "120000"},
+        {{2, 3, 11, 120}, "Ver.:2.3.11.120.", "2311120"},
     };
     for (const Case& c : cases) {
         const QString file = path("prog.exe");
@@ -262,7 +262,7 @@ TEST_F(EnvironmentTest, StrToNumber)
     const std::pair<const char*, double> cases[] = {
         {"-12,5", -12.5}, {"1 234,50 Ft", 1234.5}, {",5", 0.5},   {"-0,5", -0.5},
         {"12.50", 12.5},  {"100", 100},            {"12ft", 12},  {"", 0},
-        {"-", 0},         {"3,25FT", 3.25},        {"0,05", 0.05}, {"-7", -7},
+        {"3,25FT", 3.25},        {"0,05", 0.05}, {"-7", -7},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_DOUBLE_EQ(StrToNumber(text, true), expected) << '|' << text << '|';
@@ -277,7 +277,8 @@ TEST_F(EnvironmentTest, StrToNumberOfLettersGivesZeroAndTellsWhenAsked)
     EXPECT_EQ(dialogs.messages(), QStringList{"A megadott érték (abc) nem szám!"});
     EXPECT_EQ(StrToNumber("12,x5", true), 0.0);
     EXPECT_EQ(StrToNumber("inf", true), 0.0);
-    EXPECT_EQ(dialogs.messages().size(), 3);
+    EXPECT_EQ(StrToNumber("-", true), 0.0);
+    EXPECT_EQ(dialogs.messages().size(), 4);
 }
 
 TEST_F(EnvironmentTest, FloatToDotStr)

@@ -1,0 +1,175 @@
+#include "support/AppFixture.h"
+
+#include "dbutil/SharedColors.h"
+#include "dbutil/uMerkantRutins.h"
+#include "export/FilterTable.h"
+#include "installer/uMerkantInstall.h"
+#include "platform/Error.h"
+#include "platform/memtable/MemTable.h"
+#include "runtime/Globals.h"
+#include "runtime/Log.h"
+#include "runtime/Workstation.h"
+#include "runtime/uDataModule.h"
+#include "runtime/uGlobalDB.h"
+#include "runtime/uGlobalRutins.h"
+#include "runtime/uKezdoKep.h"
+#include "transfer/uGlobalFTP.h"
+#include "users/uLogin.h"
+
+#include <QDir>
+
+namespace {
+
+using Startup = AppFixture;
+
+TEST_F(Startup, CreatesTheEightObjectsHiddenWithTheirNames)
+{
+    const std::pair<QObject*, const char*> objects[] = {
+        {fMerkantInstall, "fMerkantInstall"}, {fLogin, "fLogin"},
+        {fGlobalDB, "fGlobalDB"},             {fGlobalRutins, "fGlobalRutins"},
+        {fGlobalFTP, "fGlobalFTP"},           {fDataModule, "fDataModule"},
+        {fKezdoKep, "fKezdoKep"},             {fMerkantRutins, "fMerkantRutins"},
+    };
+    for (const auto& [object, name] : objects) {
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_EQ(object->objectName(), name);
+        if (auto* w = qobject_cast<QWidget*>(object))
+            EXPECT_FALSE(w->isVisible()) << name;
+    }
+    EXPECT_EQ(fGlobalFTP->windowTitle(), "FTP feltöltés");
+    EXPECT_EQ(fKezdoKep->size(), QSize(484, 259));
+    EXPECT_TRUE(dialogs.records.empty()); // start-up itself reports nothing
+}
+
+TEST_F(Startup, FillsTheProgramWideState)
+{
+    EXPECT_EQ(ProgramDir, QDir::toNativeSeparators(programDir()) + PlatformSep());
+    EXPECT_EQ(ProgramName, ProgramNameFromFile("merkant-install"));
+    EXPECT_FALSE(TerminalName.isEmpty());
+    EXPECT_LE(TerminalName.size(), 20);
+    EXPECT_FALSE(WindowsUserName.isEmpty());
+    EXPECT_EQ(TempTablePrefix, "#");
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(ParamRef(i).isEmpty());
+    EXPECT_TRUE(ConnServer.isEmpty());
+    EXPECT_TRUE(LogLines().isEmpty());
+}
+
+TEST_F(Startup, OpensNoConnection)
+{
+    for (platform::MsConnection* c :
+         {fGlobalDB->mscMerkant, fGlobalDB->mscMaster, fGlobalDB->mscImport,
+          fGlobalDB->mscExport, fGlobalDB->mscHonnan, fGlobalDB->mscHova, fGlobalDB->mscBackUp,
+          fDataModule->MSC})
+        EXPECT_FALSE(c->connected()) << c->objectName().toStdString();
+    EXPECT_FALSE(fGlobalRutins->msqTemp->active());
+    EXPECT_EQ(fGlobalRutins->msqTemp->connection(), fGlobalDB->mscMerkant);
+}
+
+TEST_F(Startup, SetsTheSharedColours)
+{
+    EXPECT_EQ(SharedColor1, 0x00A4A4FFu);
+    EXPECT_EQ(SharedColor2, 0x00FFFFD5u);
+    EXPECT_EQ(SharedColor3, 0x00AAFFFFu);
+    EXPECT_EQ(SharedColor4, 0x00AAD5FFu);
+    EXPECT_EQ(SharedColor5, 0x00C6FFC6u);
+    EXPECT_EQ(SharedColor6, 0x0094FF28u);
+}
+
+TEST_F(Startup, FilterTableIsOpenAndEmptyWithItsSixteenFields)
+{
+    using T = platform::FieldType;
+    const std::tuple<const char*, T, int> expected[] = {
+        {"MEZO", T::String, 50},
+        {"KAPCSTIP", T::String, 10},
+        {"SZUROTIP", T::String, 20},
+        {"ADATTOLS", T::String, 250},
+        {"ADATIGS", T::String, 250},
+        {"ADATTOLF", T::Float, 0},
+        {"ADATIGF", T::Float, 0},
+        {"NYITOJEL", T::String, 10},
+        {"ZAROJEL", T::String, 10},
+        {"SAJATNEV", T::Boolean, 0},
+        {"WHEREHOZZAADTILT", T::Boolean, 0},
+        {"MEZOSZUROTOBBSZORENGED", T::Boolean, 0},
+        {"MEZOSZUROTIP", T::String, 10},
+        {"TOBBERTKULCSMEZO", T::String, 50},
+        {"TOBBERTTABLA", T::String, 50},
+        {"TOBBERTKERMEZOK", T::String, 50},
+    };
+    platform::MemTable& t = *fGlobalRutins->cdsLekAltSzurok;
+    EXPECT_TRUE(t.active());
+    EXPECT_EQ(t.recordCount(), 0);
+    ASSERT_EQ(t.fieldCount(), 16);
+    for (int i = 0; i < 16; ++i) {
+        const auto& [name, type, size] = expected[i];
+        EXPECT_EQ(t.field(i).fieldName(), name);
+        EXPECT_EQ(t.field(i).dataType(), type) << name;
+        EXPECT_EQ(t.field(i).size(), size) << name;
+    }
+
+    // Preparing it again discards the rows, even on a filtered, ordered table.
+    t.append();
+    t.fieldByName("MEZO").setAsString("CI_KOD");
+    t.post();
+    t.setIndexFieldNames("MEZO");
+    PrepareFilterTable(t);
+    EXPECT_TRUE(t.active());
+    EXPECT_EQ(t.recordCount(), 0);
+    EXPECT_EQ(t.fieldCount(), 16);
+    EXPECT_EQ(t.indexFieldNames(), "");
+}
+
+TEST_F(Startup, DestroyResetsEverything)
+{
+    fGlobalRutins->WriteLog(1, "sor", true, false);
+    DestroyFamilyObjects();
+    for (QObject* o : std::initializer_list<QObject*>{fMerkantInstall, fLogin, fGlobalDB,
+                                                      fGlobalRutins, fGlobalFTP, fDataModule,
+                                                      fKezdoKep, fMerkantRutins})
+        EXPECT_EQ(o, nullptr);
+    EXPECT_TRUE(ProgramDir.isEmpty());
+    EXPECT_TRUE(TempTablePrefix.isEmpty());
+    EXPECT_TRUE(LogLines().isEmpty());
+    EXPECT_EQ(SharedColor1, 0u);
+
+    // Creating again gives fresh objects in a fresh state.
+    CreateFamilyObjects(programDir() + "/merkant-install");
+    EXPECT_NE(fMerkantRutins, nullptr);
+    EXPECT_EQ(ProgramName, ProgramNameFromFile("merkant-install"));
+}
+
+TEST_F(Startup, MakerWorkstationGetsTheGlobalTemporaryPrefix)
+{
+    QFile f(programDir() + "/settings.ini");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Workstations]\r\nMaker=" + TerminalName.toLower().toUtf8() + "\r\n");
+    f.close();
+    CreateFamilyObjects(programDir() + "/merkant-install");
+    EXPECT_EQ(TempTablePrefix, "##");
+}
+
+TEST_F(Startup, ATransferPreparationErrorIsShownAndStartUpGoesOn)
+{
+    TfGlobalFTP ftp(nullptr, [] { throw platform::Error("nincs lista"); });
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{"Hiba a GlobalFTP felület generálása során!\n\rnincs lista"});
+    EXPECT_EQ(dialogs.records[0].msgKind, platform::MsgKind::Information);
+    EXPECT_EQ(ftp.objectName(), "fGlobalFTP");
+}
+
+TEST_F(Startup, TheFacadeWorksOnTheProgramFolder)
+{
+    fGlobalRutins->ConfigWrite("MSSQL", "GEP\\SQLEXPRESSKQ", "merkant");
+    EXPECT_TRUE(QFile::exists(programDir() + "/config.ini"));
+    Param0.clear();
+    fGlobalRutins->ConfigRead("MSSQL");
+    EXPECT_EQ(Param0, "GEP\\SQLEXPRESSKQ");
+
+    fGlobalRutins->WriteLog(0, "indul", true, false);
+    fGlobalRutins->WriteLog(2, "kész", true, false);
+    EXPECT_EQ(fGlobalRutins->mLog().size(), 2);
+    EXPECT_TRUE(QFile::exists(programDir() + "/txt/" + ProgramName + "Log261210.txt"));
+}
+
+} // namespace

@@ -1,0 +1,5 @@
+merkant_add_test(runtime_ui_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/MessageDialogTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StartupTest.cpp
+  LIBS runtime_ui installer_ui)
