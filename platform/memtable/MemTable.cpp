@@ -261,12 +261,10 @@ void MemTable::setIndexName(const QString& name)
     indexName_ = name.trimmed();
     if (!indexName_.isEmpty())
         indexFieldNames_.clear();
+    if (!active_)
+        return; // checked when the table is created or opened
     try {
-        std::vector<OrderKey> keys = resolveOrder(created_ ? data_.defs : defs_);
-        if (!active_) {
-            order_ = keys;
-            return;
-        }
+        std::vector<OrderKey> keys = resolveOrder(data_.defs);
         checkBrowseMode();
         const int keep = cur_ >= 0 && cur_ < viewCount() ? physicalRow(cur_) : -1;
         order_ = keys;

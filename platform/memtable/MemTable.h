@@ -55,6 +55,8 @@ public:
     void clearFields();
 
     // Index definitions and the active ordering. Texts are ordered by the locale's collation.
+    // An open table checks the field names at once (an unknown one raises an Error and keeps the
+    // previous ordering); a closed table checks them when it is created or opened.
     const std::vector<IndexDef>& indexDefs() const { return indexDefs_; }
     void addIndexDef(const IndexDef& def);
     void clearIndexDefs();

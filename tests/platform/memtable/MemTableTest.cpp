@@ -274,6 +274,29 @@ TEST_F(UsersTest, IndexOrdersRowsAndKeepsNewRowsInPlace)
     EXPECT_EQ(names(t), QStringList({"Kovács", "Árpád", "Bence", "éva", "Csaba"}));
 }
 
+TEST(MemTableOrder, IndexSetBeforeCreationAppliesOnCreate)
+{
+    MemTable t;
+    t.setIndexFieldNames("ID");
+    t.addFieldDef("ID", FieldType::Integer);
+    t.createDataSet();
+    for (int id : {3, 1, 2}) {
+        t.append();
+        t.fieldByName("ID").setAsInteger(id);
+        t.post();
+    }
+    std::vector<qint64> ids;
+    for (t.first(); !t.eof(); t.next())
+        ids.push_back(t.fieldByName("ID").asInteger());
+    EXPECT_EQ(ids, std::vector<qint64>({1, 2, 3}));
+
+    MemTable u;
+    u.setIndexFieldNames("NINCS");
+    u.addFieldDef("ID", FieldType::Integer);
+    EXPECT_THROW(u.createDataSet(), Error);
+    EXPECT_FALSE(u.active());
+}
+
 TEST_F(UsersTest, NamedIndexCanDescend)
 {
     t.addIndexDef({"ixId", "ID", true, false});
