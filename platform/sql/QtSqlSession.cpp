@@ -3,6 +3,7 @@
 #include "platform/sql/SqlText.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlIndex>
@@ -78,6 +79,43 @@ FieldDef fieldDefOf(const QSqlField& f, bool odbc)
         break;
     }
     return d;
+}
+
+// SQLite reports declared types only through its catalogue: the column's declared type, when
+// the column comes straight from a table, gives the field's type and size as SQL Server would.
+void applyDeclaredType(FieldDef& d, const QString& declared)
+{
+    static const QRegularExpression sized(QStringLiteral("^\\s*(N?)(VAR)?CHAR\\s*\\(\\s*(\\d+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QString t = declared.trimmed().toUpper();
+    if (t == QLatin1String("DATETIME") || t == QLatin1String("SMALLDATETIME") ||
+        t == QLatin1String("DATETIME2") || t == QLatin1String("TIMESTAMP")) {
+        d.type = FieldType::DateTime;
+        d.size = 0;
+    } else if (t == QLatin1String("DATE")) {
+        d.type = FieldType::Date;
+        d.size = 0;
+    } else if (const auto m = sized.match(t); m.hasMatch() && d.type != FieldType::Unknown) {
+        d.type = m.captured(1).isEmpty() ? FieldType::String : FieldType::WideString;
+        d.size = m.captured(3).toInt();
+    }
+}
+
+QVariant fromDeclared(const QVariant& v, FieldType type)
+{
+    if (v.isNull() || v.metaType().id() != QMetaType::QString)
+        return v;
+    if (type == FieldType::DateTime) {
+        QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+        if (!dt.isValid())
+            dt = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return dt.isValid() ? QVariant(dt) : v;
+    }
+    if (type == FieldType::Date) {
+        const QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
+        return d.isValid() ? QVariant(d) : v;
+    }
+    return v;
 }
 
 QVariant normalise(const QVariant& v)
@@ -158,13 +196,17 @@ SqlResultSet QtSqlSession::execute(const QString& sql, const SqlParamList& param
         if (q.isSelect() && wantRows && !result.hasRows) {
             result.hasRows = true;
             const QSqlRecord rec = q.record();
-            for (int i = 0; i < rec.count(); ++i)
-                result.columns.push_back(fieldDefOf(rec.field(i), odbc));
+            for (int i = 0; i < rec.count(); ++i) {
+                FieldDef d = fieldDefOf(rec.field(i), odbc);
+                if (!odbc && !rec.field(i).tableName().isEmpty())
+                    applyDeclaredType(d, declaredType(rec.field(i).tableName(), d.name));
+                result.columns.push_back(d);
+            }
             while (q.next()) {
                 QVariantList row;
                 row.reserve(rec.count());
                 for (int i = 0; i < rec.count(); ++i)
-                    row.append(normalise(q.value(i)));
+                    row.append(fromDeclared(normalise(q.value(i)), result.columns[i].type));
                 result.rows.push_back(std::move(row));
             }
             if (q.lastError().isValid())
@@ -176,6 +218,20 @@ SqlResultSet QtSqlSession::execute(const QString& sql, const SqlParamList& param
             throw SqlError(errorText(q.lastError()));
     }
     return result;
+}
+
+QString QtSqlSession::declaredType(const QString& table, const QString& column)
+{
+    auto it = declaredTypes_.find(table.toLower());
+    if (it == declaredTypes_.end()) {
+        QHash<QString, QString> types;
+        QSqlQuery q(database());
+        if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(SqlText::quoteIdentifier(table))))
+            while (q.next())
+                types.insert(q.value(1).toString().toLower(), q.value(2).toString());
+        it = declaredTypes_.insert(table.toLower(), types);
+    }
+    return it->value(column.toLower());
 }
 
 QStringList QtSqlSession::primaryKey(const QString& table)

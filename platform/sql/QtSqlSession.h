@@ -2,6 +2,7 @@
 
 #include "platform/sql/SqlBackend.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 
 namespace platform {
@@ -27,7 +28,11 @@ public:
     static QString errorText(const QSqlError& error);
 
 private:
+    // Declared type of a table's column (SQLite), cached per table.
+    QString declaredType(const QString& table, const QString& column);
+
     QString name_;
+    QHash<QString, QHash<QString, QString>> declaredTypes_;
 };
 
 } // namespace platform

@@ -134,10 +134,10 @@ ScriptedBackend::Reply ScriptedBackend::Reply::table(const QStringList& columns,
         }
         defs.push_back(d);
     }
-    return table(defs, rows);
+    return typedTable(defs, rows);
 }
 
-ScriptedBackend::Reply ScriptedBackend::Reply::table(const std::vector<FieldDef>& columns,
+ScriptedBackend::Reply ScriptedBackend::Reply::typedTable(const std::vector<FieldDef>& columns,
                                                      const std::vector<QVariantList>& rows)
 {
     Reply r;

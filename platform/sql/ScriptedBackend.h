@@ -20,14 +20,14 @@ public:
         bool hasRows = false;
         std::vector<FieldDef> columns;
         std::vector<QVariantList> rows;
-        int rowsAffected = 0;
+        int rowsAffected = 1; // rows an UPDATE or DELETE reports
 
-        static Reply none(int rowsAffected = 0);
+        static Reply none(int rowsAffected = 1);
         static Reply failure(const QString& serverText);
         // Columns by name; each column's type follows its first non-NULL value (text when none).
         static Reply table(const QStringList& columns, const std::vector<QVariantList>& rows);
-        static Reply table(const std::vector<FieldDef>& columns,
-                           const std::vector<QVariantList>& rows);
+        static Reply typedTable(const std::vector<FieldDef>& columns,
+                                const std::vector<QVariantList>& rows);
     };
 
     struct Statement {

@@ -1,0 +1,218 @@
+#include "platform/sql/OdbcBackend.h"
+#include "platform/sql/SqlBrowser.h"
+
+#include <QElapsedTimer>
+#include <QNetworkDatagram>
+#include <QTcpServer>
+#include <QUdpSocket>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace platform;
+
+TEST(OdbcBackend, ServerSettingsSplitIntoHostInstanceAndPort)
+{
+    struct Case {
+        const char* server;
+        const char* host;
+        const char* instance;
+        quint16 port;
+    } cases[] = {
+        {"GEP01\\SQLEXPRESSKQ", "GEP01", "SQLEXPRESSKQ", 0},
+        {"127.0.0.1,1", "127.0.0.1", "", 1},
+        {"tcp:db.example,1500", "db.example", "", 1500},
+        {".\\SQLEXPRESSKQ", "localhost", "SQLEXPRESSKQ", 0},
+        {"(local)", "localhost", "", 0},
+        {"GEP01", "GEP01", "", 0},
+    };
+    for (const auto& c : cases) {
+        const auto t = OdbcBackend::parseServer(c.server);
+        EXPECT_EQ(t.host, c.host) << c.server;
+        EXPECT_EQ(t.instance, c.instance) << c.server;
+        EXPECT_EQ(t.port, c.port) << c.server;
+    }
+}
+
+TEST(OdbcBackend, ConnectionStringQuotesValuesWithBraces)
+{
+    ConnectionSettings s;
+    s.database = "merkant";
+    s.username = "sa";
+    s.password = "a;b}c=d";
+    const QString tds = OdbcBackend::connectionString("FreeTDS", "gep", 1433, s);
+    EXPECT_EQ(tds, "DRIVER={FreeTDS};SERVER={gep};PORT=1433;ClientCharset=UTF-8;"
+                   "DATABASE={merkant};UID={sa};PWD={a;b}}c=d}");
+    s.authentication = Authentication::Windows;
+    const QString ms = OdbcBackend::connectionString("ODBC Driver 17 for SQL Server", "gep", 50123, s);
+    EXPECT_EQ(ms, "DRIVER={ODBC Driver 17 for SQL Server};SERVER={gep,50123};"
+                  "DATABASE={merkant};Trusted_Connection=Yes");
+    EXPECT_FALSE(ms.contains("PWD"));
+}
+
+TEST(OdbcBackend, DriverNameIsASetting)
+{
+    if (qEnvironmentVariableIsSet("MERKANT_ODBC_DRIVER"))
+        GTEST_SKIP() << "MERKANT_ODBC_DRIVER overrides the setting";
+    OdbcBackend::setDriverName("Mas Driver");
+    EXPECT_EQ(OdbcBackend::driverName(), "Mas Driver");
+    OdbcBackend::setDriverName({});
+#ifdef Q_OS_WIN
+    EXPECT_EQ(OdbcBackend::driverName(), "ODBC Driver 17 for SQL Server");
+#else
+    EXPECT_EQ(OdbcBackend::driverName(), "FreeTDS");
+#endif
+}
+
+TEST(SqlBrowser, ParsesTheTcpPortOfTheInstance)
+{
+    EXPECT_EQ(SqlBrowser::parseTcpPort("ServerName;GEP;InstanceName;SQLEXPRESSKQ;IsClustered;No;"
+                                       "Version;15.0.2000.5;tcp;49712;;",
+                                       "SQLEXPRESSKQ"),
+              49712);
+    EXPECT_EQ(SqlBrowser::parseTcpPort("ServerName;GEP;InstanceName;MAS;IsClustered;No;Version;1;"
+                                       "tcp;1500;;ServerName;GEP;InstanceName;SQLEXPRESSKQ;"
+                                       "IsClustered;No;Version;1;tcp;1600;;",
+                                       "sqlexpresskq"),
+              1600);
+    EXPECT_EQ(SqlBrowser::parseTcpPort("ServerName;GEP;InstanceName;SQLEXPRESSKQ;IsClustered;No;"
+                                       "Version;15.0;np;\\\\GEP\\pipe\\sql\\query;;",
+                                       "SQLEXPRESSKQ"),
+              0);
+}
+
+namespace {
+
+// A Browser on 127.0.0.1 that answers one request (or stays silent) in a thread of its own,
+// since the lookup waits blocking.
+class FakeBrowser {
+public:
+    explicit FakeBrowser(QByteArray answerText, bool silent = false)
+    {
+        std::atomic<bool> bound{false};
+        worker_ = std::thread([this, answerText, silent, &bound] {
+            QUdpSocket socket;
+            socket.bind(QHostAddress::LocalHost, 0);
+            port_ = socket.localPort();
+            bound = true;
+            if (!socket.waitForReadyRead(5000))
+                return;
+            const QNetworkDatagram d = socket.receiveDatagram();
+            request_ = d.data();
+            if (silent)
+                return;
+            QByteArray reply(1, '\x05');
+            reply += char(answerText.size() & 0xff);
+            reply += char(answerText.size() >> 8);
+            reply += answerText;
+            socket.writeDatagram(reply, d.senderAddress(), d.senderPort());
+            socket.waitForBytesWritten(1000);
+        });
+        while (!bound)
+            std::this_thread::yield();
+    }
+    ~FakeBrowser() { join(); }
+    void join()
+    {
+        if (worker_.joinable())
+            worker_.join();
+    }
+    quint16 port() const { return port_; }
+    QByteArray request() const { return request_; } // after join()
+
+private:
+    std::thread worker_;
+    std::atomic<quint16> port_{0};
+    QByteArray request_;
+};
+
+} // namespace
+
+TEST(SqlBrowser, AsksTheBrowserForTheInstancePort)
+{
+    FakeBrowser browser("ServerName;GEP;InstanceName;SQLEXPRESSKQ;IsClustered;No;Version;"
+                        "15.0.2000.5;tcp;1433;;");
+    EXPECT_EQ(SqlBrowser::lookupTcpPort("127.0.0.1", "SQLEXPRESSKQ", 2000, browser.port()), 1433);
+}
+
+TEST(SqlBrowser, SendsTheUnicastInstanceRequest)
+{
+    FakeBrowser browser("ServerName;GEP;InstanceName;SQLEXPRESSKQ;tcp;1500;;");
+    EXPECT_EQ(SqlBrowser::lookupTcpPort("localhost", "SQLEXPRESSKQ", 2000, browser.port()), 1500);
+    browser.join();
+    EXPECT_EQ(browser.request(), QByteArray("\x04SQLEXPRESSKQ", 13) + QByteArray(1, '\0'));
+}
+
+TEST(SqlBrowser, SilentBrowserFailsWithinTheTimeOutNamingInstanceAndBrowser)
+{
+    FakeBrowser browser({}, true);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        SqlBrowser::lookupTcpPort("127.0.0.1", "SQLEXPRESSKQ", 400, browser.port());
+        FAIL() << "no error";
+    } catch (const SqlError& e) {
+        EXPECT_TRUE(e.message().contains("127.0.0.1\\SQLEXPRESSKQ")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("SQL Server Browser")) << e.message().toStdString();
+    }
+    EXPECT_LT(timer.elapsed(), 3000);
+}
+
+TEST(SqlBrowser, AnswerWithoutTcpIsAClearError)
+{
+    FakeBrowser browser("ServerName;GEP;InstanceName;SQLEXPRESSKQ;np;\\\\GEP\\pipe;;");
+    try {
+        SqlBrowser::lookupTcpPort("127.0.0.1", "SQLEXPRESSKQ", 2000, browser.port());
+        FAIL() << "no error";
+    } catch (const SqlError& e) {
+        EXPECT_TRUE(e.message().contains("TCP/IP")) << e.message().toStdString();
+    }
+}
+
+TEST(OdbcBackend, ClosedPortFailsWithinTheLoginTimeOutWithTheDriversText)
+{
+    // A port that was just free on 127.0.0.1.
+    quint16 closed;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closed = probe.serverPort();
+    }
+    OdbcBackend backend;
+    ConnectionSettings s;
+    s.server = QString("127.0.0.1,%1").arg(closed);
+    s.database = "master";
+    s.username = "sa";
+    s.password = "titok";
+    s.connectTimeout = 3;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        backend.open(s);
+        FAIL() << "no error";
+    } catch (const SqlError& e) {
+        EXPECT_FALSE(e.message().isEmpty());
+        EXPECT_FALSE(e.message().contains("titok"));
+    }
+    EXPECT_LT(timer.elapsed(), 3000 + 2000);
+}
+
+TEST(OdbcBackend, NamedInstanceWithoutBrowserFailsWithinTheTimeOut)
+{
+    FakeBrowser browser({}, true);
+    OdbcBackend backend;
+    backend.setBrowserPort(browser.port());
+    ConnectionSettings s;
+    s.server = "127.0.0.1\\SQLEXPRESSKQ";
+    s.connectTimeout = 1;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        backend.open(s);
+        FAIL() << "no error";
+    } catch (const SqlError& e) {
+        EXPECT_TRUE(e.message().contains("SQLEXPRESSKQ")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("SQL Server Browser")) << e.message().toStdString();
+    }
+    EXPECT_LT(timer.elapsed(), 3000);
+}
