@@ -1,0 +1,135 @@
+// The install and removal steps run for real through RunCommand against a stand-in setup program
+// that writes down the arguments it received; and the first step against a machine without any
+// SQL Server, through the real connection backend.
+#include "installer/InstallWizard.h"
+#include "installer/InstallerSettings.h"
+#include "runtime/Globals.h"
+#include "runtime/uGlobalDB.h"
+#include "support/AppFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+class SetupRunTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        wizard = std::make_unique<InstallWizard>(*fGlobalDB->mscMaster, *fGlobalDB->mscMerkant);
+        wizard->FormShow(QCoreApplication::applicationFilePath());
+    }
+    void TearDown() override
+    {
+        wizard.reset();
+        AppFixture::TearDown();
+    }
+
+    // Puts the stand-in setup program at path.
+    static void placeSetup(const QString& path)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(QFile::copy(MERKANT_INSTALLER_FIXTURES "/fake-setup.sh", path));
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    }
+
+    // The arguments the stand-in received, one per line; empty when it wrote nothing (yet).
+    static QStringList received(const QString& path)
+    {
+        QFile f(path + ".args");
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+
+    std::unique_ptr<InstallWizard> wizard;
+};
+
+TEST_F(SetupRunTest, InstallOf2005WithDefaultsReachesTheSetupSwitchBySwitch)
+{
+    const QString setup = wizard->fields().edtSQLEXPREXE; // the program folder's install folder
+    placeSetup(setup);
+    wizard->btnInstallClick();
+    // The stand-in writes its file only when it ends: the step waited for it.
+    EXPECT_EQ(received(setup),
+              QStringList({"/qb", "PIDKEY=" + InstallerSettings::productKey(), "ADDLOCAL=All",
+                           "INSTANCENAME=SQLEXPRESSKQ", "SECURITYMODE=SQL",
+                           "SAPWD=" + InstallerSettings::defaultSaPassword(),
+                           "DISABLENETWORKPROTOCOLS=0"}));
+    EXPECT_TRUE(dialogs.records.empty());
+    EXPECT_EQ(wizard->statusLines().mid(1, 1), QStringList{"MSSQL telepítés befejezve!"});
+}
+
+TEST_F(SetupRunTest, ValuesWithBlanksAndQuotesArriveWhole)
+{
+    QTemporaryDir dir(QDir::tempPath() + "/merkant program XXXXXX");
+    ASSERT_TRUE(dir.isValid());
+    const QString setup = dir.filePath("install/SQLEXPR2019_x64_ENU.EXE");
+    placeSetup(setup);
+    WizardFields& f = wizard->fields();
+    f.CblDataBaseTyp = 2;
+    f.edtSQLEXPREXE = setup;
+    f.edtSAPWD = "Ti tok\"9\\";
+    f.edtINSTANCENAME = "KQ";
+    wizard->btnInstallClick();
+    EXPECT_EQ(received(setup),
+              QStringList({"/QS", "/ACTION=Install", "/FEATURES=SQL", "/INSTANCENAME=KQ",
+                           "/IACCEPTSQLSERVERLICENSETERMS",
+                           "/AGTSVCACCOUNT=NT AUTHORITY\\Network Service", "/ERRORREPORTING=1",
+                           "/AGTSVCSTARTUPTYPE=Automatic", "/BROWSERSVCSTARTUPTYPE=Automatic",
+                           "/SAPWD=Ti tok\"9\\", "/SECURITYMODE=SQL", "/NPENABLED=1",
+                           "/TCPENABLED=1", "/SQLCOLLATION=Hungarian_CI_AS"}));
+    EXPECT_TRUE(dialogs.records.empty());
+
+    QFile::remove(setup + ".args");
+    wizard->btnRemoveClick();
+    EXPECT_EQ(received(setup),
+              QStringList({"/QS", "/Action=Uninstall", "/FEATURES=SQL,AS,RS,IS,Tools",
+                           "/INSTANCENAME=KQ"}));
+}
+
+TEST_F(SetupRunTest, RemovalOf2005)
+{
+    const QString setup = wizard->fields().edtSQLEXPREXE;
+    placeSetup(setup);
+    wizard->btnRemoveClick();
+    EXPECT_EQ(received(setup), QStringList({"/qb", "REMOVE=ALL", "INSTANCENAME=SQLEXPRESSKQ"}));
+    EXPECT_EQ(wizard->page(), InstallWizard::tsExit);
+}
+
+TEST_F(SetupRunTest, MissingSetupProgramIsReportedAndTheStepCarriesOn)
+{
+    wizard->btnInstallClick();
+    EXPECT_EQ(dialogs.texts(platform::FakeDialogs::Kind::Box), QStringList{"GetLastError 2"});
+    EXPECT_EQ(wizard->statusLines(),
+              QStringList({"MSSQL telepítés indítása ...", "MSSQL telepítés befejezve!", ""}));
+}
+
+// No SQL Server on this machine: the first "Tovább" gives up within the connection time-out and
+// shows the setup page.
+TEST_F(SetupRunTest, WithoutAnyServerTheFirstStepShowsTheSetupPage)
+{
+    QFile settings(ProgramDir + "settings.ini");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Installer]\r\nConnectTimeout=2\r\n");
+    settings.close();
+    wizard->btnTovabbUdvClick();
+    EXPECT_EQ(fGlobalDB->mscMaster->connectTimeout(), 2);
+    EXPECT_FALSE(wizard->MasterOnline());
+    EXPECT_EQ(wizard->page(), InstallWizard::tsMssql);
+    EXPECT_TRUE(wizard->statusLines().contains("Sikertelen master adatbázis kapcsolat!"));
+    EXPECT_TRUE(dialogs.records.empty());
+}
+
+} // namespace
