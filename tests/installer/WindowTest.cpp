@@ -1,0 +1,186 @@
+// The installer window offscreen: its real buttons, labels and pictures clicked, and each page
+// rendered to a PNG.
+#include "installer/InstallerSettings.h"
+#include "installer/uMerkantInstall.h"
+#include "platform/sql/ScriptedBackend.h"
+#include "runtime/uGlobalDB.h"
+#include "support/AppFixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+using platform::ScriptedBackend;
+using Reply = platform::ScriptedBackend::Reply;
+
+namespace {
+
+class WindowTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_NE(fMerkantInstall, nullptr);
+        w = fMerkantInstall;
+        backend = std::make_shared<ScriptedBackend>();
+        backend->setOpenCheck([this](const platform::ConnectionSettings& s) -> QString {
+            if (s.database == "master")
+                return masterUp ? QString() : QStringLiteral("Server does not exist");
+            return dbUp ? QString() : QStringLiteral("Cannot open database");
+        });
+        backend->on([](const QString& t) { return t.startsWith("RESTORE FILELISTONLY"); },
+                    Reply::table({"LogicalName"}, {{"KQ_Data"}, {"KQ_Log"}}));
+        fGlobalDB->mscMaster->setBackend(backend);
+        fGlobalDB->mscMerkant->setBackend(backend);
+        w->wizard().setCommandRunner([this](const QString& c, bool, bool, bool) {
+            commands << c;
+            return true;
+        });
+        w->show();
+    }
+
+    template <typename T> T* child(const char* name)
+    {
+        T* c = w->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    void click(const char* name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
+    void doubleClick(const char* name)
+    {
+        QTest::mouseDClick(child<QWidget>(name), Qt::LeftButton);
+    }
+    int page() { return child<QStackedWidget>("pcWizard")->currentIndex(); }
+
+    TfMerkantInstall* w = nullptr;
+    std::shared_ptr<ScriptedBackend> backend;
+    bool masterUp = false;
+    bool dbUp = false;
+    QStringList commands;
+};
+
+TEST_F(WindowTest, WindowOpensOnTheWelcomePage)
+{
+    EXPECT_EQ(w->size(), QSize(632, 359));
+    EXPECT_TRUE(w->windowTitle().startsWith("Merkant telepítő - "));
+    EXPECT_EQ(page(), 0);
+    auto* types = child<QComboBox>("CblDataBaseTyp");
+    ASSERT_EQ(types->count(), 3);
+    EXPECT_EQ(types->itemText(0), "SQL Server 2005");
+    EXPECT_EQ(types->itemText(2), "SQL Server 2019");
+    EXPECT_EQ(child<QLineEdit>("edtINSTANCENAME")->text(), "SQLEXPRESSKQ");
+    EXPECT_FALSE(child<QLineEdit>("edtTERMINAL")->isEnabled());
+    EXPECT_EQ(child<QLineEdit>("edtSAPWD")->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(child<QPushButton>("btnTovabbDb")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("btnRemove")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("btnKilep")->isEnabled());
+    EXPECT_EQ(child<QWidget>("mHiba")->focusPolicy(), Qt::NoFocus);
+    for (const char* step : {"btnInstall", "btnConnectMaster", "btnCreate", "btnRestore",
+                             "btnConnect"})
+        EXPECT_FALSE(child<QPushButton>(step)->isEnabled()) << step;
+
+    // Choosing another server type changes the setup path shown.
+    types->setCurrentIndex(1);
+    EXPECT_TRUE(child<QLineEdit>("edtSQLEXPREXE")->text().endsWith("SQLEXPR2014_x64_ENU.EXE"));
+}
+
+TEST_F(WindowTest, ClickingThroughTheWholeWizard)
+{
+    click("btnTovabbUdv");
+    EXPECT_EQ(page(), 1);
+    click("btnVisszaMssql");
+    EXPECT_EQ(page(), 0);
+    click("btnTovabbUdv");
+    ASSERT_EQ(page(), 1);
+
+    // Operator's own password reaches the setup command.
+    auto* pwd = child<QLineEdit>("edtSAPWD");
+    pwd->clear();
+    QTest::keyClicks(pwd, "Sajat123");
+    masterUp = true;
+    click("btnTovabbMssql");
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_TRUE(commands[0].contains(" SAPWD=Sajat123 "));
+    EXPECT_EQ(page(), 2);
+    EXPECT_TRUE(child<QPushButton>("btnRemove")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>("btnTovabbDb")->isEnabled());
+
+    dbUp = true;
+    click("btnTovabbDb");
+    EXPECT_EQ(page(), 3);
+    EXPECT_TRUE(child<QPushButton>("btnKilep")->isEnabled());
+    const QString status = child<QPlainTextEdit>("mHiba")->toPlainText();
+    EXPECT_TRUE(status.contains("A(z) merkant adatbázis visszaállítva!"));
+    EXPECT_EQ(waiter.waits.back(), 2000);
+
+    click("btnKilep");
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(WindowTest, ShiftDoubleClickUnlocksAndMasks)
+{
+    auto* pwd = child<QLineEdit>("edtSAPWD");
+    auto* terminal = child<QLineEdit>("edtTERMINAL");
+    doubleClick("lblTERMINAL"); // no Shift: nothing
+    EXPECT_FALSE(terminal->isEnabled());
+    keys.shiftHeld = true;
+    doubleClick("lblTERMINAL");
+    EXPECT_TRUE(terminal->isEnabled());
+    doubleClick("lblSAPWD");
+    EXPECT_FALSE(pwd->isEnabled());
+    EXPECT_EQ(pwd->echoMode(), QLineEdit::Password);
+    doubleClick("lblSAPWD");
+    EXPECT_TRUE(pwd->isEnabled());
+    EXPECT_EQ(pwd->echoMode(), QLineEdit::Normal);
+    doubleClick("lblSQLEXPREXE");
+    EXPECT_TRUE(child<QLineEdit>("edtPIDKEY")->isEnabled());
+}
+
+TEST_F(WindowTest, PicturesOpenTheHiddenPageAndOfferThePassword)
+{
+    keys.shiftHeld = true;
+    keys.ctrlHeld = true;
+    doubleClick("imgWsInstall");
+    EXPECT_EQ(page(), 4);
+    keys.ctrlHeld = false;
+    doubleClick("imgWsInstall");
+    EXPECT_EQ(page(), 0);
+
+    dialogs.answers = {1};
+    doubleClick("imgKey");
+    EXPECT_EQ(child<QLineEdit>("edtSAPWD")->text(), InstallerSettings::versionSaPassword(0));
+}
+
+// Renders the four visible pages into the build folder (copies are kept under docs/).
+TEST_F(WindowTest, PagesRenderToPng)
+{
+    const QString out = MERKANT_SCREENSHOT_DIR;
+    ASSERT_TRUE(QDir().mkpath(out));
+    const auto save = [&](int expectedPage, const char* name) {
+        ASSERT_EQ(page(), expectedPage);
+        const QImage image = w->grab().toImage();
+        EXPECT_EQ(image.size(), QSize(632, 359) * w->devicePixelRatioF());
+        ASSERT_TRUE(image.save(out + "/" + name));
+    };
+    save(0, "installer-page0-welcome.png");
+    click("btnTovabbUdv");
+    save(1, "installer-page1-server.png");
+    masterUp = true;
+    click("btnTovabbMssql");
+    save(2, "installer-page2-database.png");
+    dbUp = true;
+    click("btnTovabbDb");
+    save(3, "installer-page3-finish.png");
+}
+
+} // namespace
