@@ -9,7 +9,8 @@
 
 TfMerkantRutins* fMerkantRutins = nullptr;
 
-namespace {
+namespace
+{
 
 QColor fromBgr(unsigned int bgr)
 {
@@ -17,7 +18,8 @@ QColor fromBgr(unsigned int bgr)
 }
 
 // Hands the painting of every item of the colour choice list to the family's handler.
-class ColorPickerDelegate : public QStyledItemDelegate {
+class ColorPickerDelegate : public QStyledItemDelegate
+{
 public:
     ColorPickerDelegate(TfMerkantRutins* owner, QComboBox* combo)
         : QStyledItemDelegate(combo), owner_(owner), combo_(combo)

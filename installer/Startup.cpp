@@ -13,15 +13,16 @@
 #include "transfer/uGlobalFTP.h"
 #include "users/uLogin.h"
 
-namespace {
+namespace
+{
 
 void resetState()
 {
     ResetGlobals();
     ClearLog();
     ResetParamSettings();
-    for (unsigned int* c : {&SharedColor1, &SharedColor2, &SharedColor3, &SharedColor4,
-                            &SharedColor5, &SharedColor6})
+    for (unsigned int* c :
+         {&SharedColor1, &SharedColor2, &SharedColor3, &SharedColor4, &SharedColor5, &SharedColor6})
         *c = 0;
 }
 

@@ -8,7 +8,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace {
+namespace
+{
 
 const QString ConfigName = QStringLiteral("config.ini");
 

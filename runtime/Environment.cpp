@@ -17,7 +17,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 QString twoDigits(int n)
 {
@@ -32,10 +33,10 @@ bool isSep(QChar c)
 bool defaultShellHandler(const ShellRequest& request)
 {
 #ifdef Q_OS_WIN
-    return QProcess::startDetached(QStringLiteral("cmd.exe"),
-                                   {QStringLiteral("/c"), QStringLiteral("start"), QString(),
-                                    request.target},
-                                   request.workFolder);
+    return QProcess::startDetached(
+        QStringLiteral("cmd.exe"),
+        {QStringLiteral("/c"), QStringLiteral("start"), QString(), request.target},
+        request.workFolder);
 #elif defined(Q_OS_MACOS)
     return QProcess::startDetached(QStringLiteral("open"), {request.target}, request.workFolder);
 #else
@@ -208,9 +209,8 @@ QString FindFiles(const QString& folder, const QString& mask)
     const QDir d(dir);
     if (!d.exists())
         return {};
-    const QStringList names = d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                              QDir::NoDotAndDotDot,
-                                          QDir::Unsorted);
+    const QStringList names = d.entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     QString out;
     for (const QString& name : names) {
         if (name.startsWith('.'))
@@ -250,9 +250,8 @@ void DeleteFiles(const QString& mask, const QString& folder)
     if (!d.exists())
         return;
     // Every kind of entry but plain folders, which the family's deletion never removes.
-    for (const QString& name :
-         d.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                     QDir::Unsorted)) {
+    for (const QString& name : d.entryList(
+             QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted)) {
         if (platform::matchesFileMask(name, mask))
             QFile::remove(folder + name);
     }

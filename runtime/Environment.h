@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace platform {
+namespace platform
+{
 class DataSet;
 }
 
@@ -61,9 +62,9 @@ QString PadStr(const QString& text, const QString& pad, int width, bool onLeft,
 // Where ShellOpen and OpenFileOrURL hand their targets; the default opens them with the desktop.
 // Tests replace it to see what would be opened.
 struct ShellRequest {
-    QString target;      // file, folder or URL as the family built it
-    QString workFolder;  // working folder of the started program (empty: none)
-    bool show = true;    // window shown (normally or maximised) or hidden
+    QString target;     // file, folder or URL as the family built it
+    QString workFolder; // working folder of the started program (empty: none)
+    bool show = true;   // window shown (normally or maximised) or hidden
 };
 using ShellHandler = bool (*)(const ShellRequest&);
 void SetShellHandler(ShellHandler handler); // nullptr: the default

@@ -8,7 +8,8 @@
 
 #include <QDir>
 
-namespace {
+namespace
+{
 QStringList mLog;
 
 QString logFilePathAt(const QDateTime& when, bool withDate, bool withTerminal)
@@ -42,8 +43,8 @@ void WriteLog(int kind, const QString& message, bool withDate, bool withTerminal
 
     const QString folder = ProgramDir + QStringLiteral("txt");
     if (!QDir().mkpath(folder))
-        throw platform::Error(
-            QStringLiteral("A(z) \"%1\" könyvtár nem hozható létre!").arg(QDir::toNativeSeparators(folder)));
+        throw platform::Error(QStringLiteral("A(z) \"%1\" könyvtár nem hozható létre!")
+                                  .arg(QDir::toNativeSeparators(folder)));
     QString content;
     for (const QString& l : std::as_const(mLog))
         content += l + QStringLiteral("\r\n");

@@ -6,7 +6,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-namespace {
+namespace
+{
 
 // The family writes file filters as "description|mask|description|mask".
 QString qtFilter(const QString& filter)
@@ -30,8 +31,7 @@ int RealDialogs::message(const QString& text, platform::MsgKind kind, const QStr
 
 void RealDialogs::messageBox(const QString& text, platform::BoxKind kind)
 {
-    QMessageBox box(kind == platform::BoxKind::Error ? QMessageBox::Critical
-                                                     : QMessageBox::NoIcon,
+    QMessageBox box(kind == platform::BoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                     QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();

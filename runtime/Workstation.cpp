@@ -9,7 +9,8 @@
 #include <QFileInfo>
 #include <cfenv>
 
-namespace {
+namespace
+{
 
 QStringList settingList(const QString& key)
 {

@@ -63,8 +63,7 @@ void TfGlobalRutins::ConfigRead(const QString& section)
 
 bool TfGlobalRutins::ConnectDB(platform::MsConnection& connection, const QString& server,
                                const QString& database, const QString& authentication,
-                               const QString& username, const QString& password,
-                               bool showErrors)
+                               const QString& username, const QString& password, bool showErrors)
 {
     return ::ConnectDB(connection, server, database, authentication, username, password,
                        showErrors);

@@ -6,7 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
-namespace platform {
+namespace platform
+{
 class MemTable;
 class MsConnection;
 class MsQuery;
@@ -16,7 +17,8 @@ class MsTable;
 // The family's shared routines object: a hidden form whose members hand their work to the
 // routines of runtime_core and of the modules. Its creation fills the program-wide state and
 // prepares the filter definition table.
-class TfGlobalRutins : public QWidget {
+class TfGlobalRutins : public QWidget
+{
     Q_OBJECT
 public:
     // executablePath: the running program's path (empty: the running program).
@@ -33,8 +35,8 @@ public:
 
     // Connections (on the database module's connections).
     bool ConnectDB(platform::MsConnection& connection, const QString& server,
-                   const QString& database, const QString& authentication,
-                   const QString& username, const QString& password, bool showErrors);
+                   const QString& database, const QString& authentication, const QString& username,
+                   const QString& password, bool showErrors);
     void ConnectFromConfig(platform::MsConnection& connection);
     bool OpenSQL(const QString& selectText);
 

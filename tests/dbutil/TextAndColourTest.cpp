@@ -7,7 +7,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 struct Rule {
     int hogy;
@@ -86,12 +87,12 @@ TEST(ColourPicker, ItemColours)
         unsigned int font, brush;
     };
     const Case cases[] = {
-        {"$00FF0000", 3, true, 0x000000, 0xFF0000},   // blue
-        {" $00A4A4FF", 0, true, 0x0000FF, 0xFF0000},  // not beginning with "$00": a plain item
-        {"$0000FF00 ", 2, true, 0x000000, 0x00FF00},  // trimmed before it is read
-        {"$00GG0000", 1, false, 0, 0},                 // no colour
-        {"A", 1, true, 0x000000, 0x00FF00},            // black on lime
-        {"1", 0, true, 0x0000FF, 0xFF0000},            // red on blue
+        {"$00FF0000", 3, true, 0x000000, 0xFF0000},  // blue
+        {" $00A4A4FF", 0, true, 0x0000FF, 0xFF0000}, // not beginning with "$00": a plain item
+        {"$0000FF00 ", 2, true, 0x000000, 0x00FF00}, // trimmed before it is read
+        {"$00GG0000", 1, false, 0, 0},               // no colour
+        {"A", 1, true, 0x000000, 0x00FF00},          // black on lime
+        {"1", 0, true, 0x0000FF, 0xFF0000},          // red on blue
         {"B", 3, true, 0x000000, 0x00FF00},
         {"5", 4, true, 0x0000FF, 0xFF0000},
     };

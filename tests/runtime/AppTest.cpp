@@ -8,7 +8,8 @@
 #include <QFile>
 #include <QProcess>
 
-namespace {
+namespace
+{
 
 const QString binary = QStringLiteral(MERKANT_INSTALL_BINARY);
 const QString expectedVersion = QStringLiteral("Ver.:%1.%2.%3.%4.")
@@ -36,7 +37,8 @@ TEST(Program, WithoutADisplayItSaysHowToRunItAndStops)
 
 // The real program file placed in the test's program folder: its embedded version shows in the
 // main window's caption once the window is shown.
-class ProgramWindow : public AppFixture {
+class ProgramWindow : public AppFixture
+{
 protected:
     void SetUp() override
     {

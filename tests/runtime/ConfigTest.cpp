@@ -6,9 +6,11 @@
 
 #include <QCoreApplication>
 
-namespace {
+namespace
+{
 
-class ConfigTest : public RuntimeFixture {
+class ConfigTest : public RuntimeFixture
+{
 protected:
     void fillParams(const QString& prefix)
     {
@@ -74,7 +76,8 @@ TEST_F(ConfigTest, WriteCreatesFileAndSectionAndSkipsEmptyValues)
     ConfigRead("MSSQL");
     EXPECT_EQ(params().mid(0, 6).join('|'), "GEP1\\SQLEXPRESSKQ|merkant|AUWINDOWS|sa|pw|");
     const QByteArray bytes = readBytes(path("config.ini"));
-    EXPECT_TRUE(bytes.startsWith("\r\n[MSSQL]\r\nPARAM0=GEP1\\SQLEXPRESSKQ\r\n")) << bytes.constData();
+    EXPECT_TRUE(bytes.startsWith("\r\n[MSSQL]\r\nPARAM0=GEP1\\SQLEXPRESSKQ\r\n"))
+        << bytes.constData();
     EXPECT_EQ(bytes.count("PARAM2="), 1);
 }
 
@@ -92,7 +95,8 @@ TEST_F(ConfigTest, WritingAnEmptyValueKeepsTheKeyOfOtherSectionsAndOrder)
 TEST_F(ConfigTest, HungarianTextIsStoredInWindows1250)
 {
     ConfigWrite("MSSQL", "árvíztűrő tükörfúrógép");
-    EXPECT_TRUE(readBytes(path("config.ini")).contains(platform::toCp1250("árvíztűrő tükörfúrógép")));
+    EXPECT_TRUE(
+        readBytes(path("config.ini")).contains(platform::toCp1250("árvíztűrő tükörfúrógép")));
     ConfigRead("MSSQL");
     EXPECT_EQ(Param0, "árvíztűrő tükörfúrógép");
 }

@@ -6,7 +6,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 using EnvironmentTest = RuntimeFixture;
 
@@ -17,7 +18,8 @@ bool recordShell(const ShellRequest& r)
     return true;
 }
 
-class ShellTest : public RuntimeFixture {
+class ShellTest : public RuntimeFixture
+{
 protected:
     void SetUp() override
     {
@@ -70,8 +72,11 @@ TEST_F(EnvironmentTest, AFileWithoutAVersionGivesAnEmptyTextAndKeepsTheValues)
 TEST_F(EnvironmentTest, CodeToVersion)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"100512", "1.0.05.12."}, {"1005", "1.0.05."}, {"1005120", "1.0.05.12."},
-        {"", ""},                 {"1", "1."},
+        {"100512", "1.0.05.12."},
+        {"1005", "1.0.05."},
+        {"1005120", "1.0.05.12."},
+        {"", ""},
+        {"1", "1."},
     };
     for (const auto& [code, text] : cases)
         EXPECT_EQ(CodeToVersion(code), text) << code;
@@ -88,19 +93,26 @@ TEST_F(EnvironmentTest, WindowsVersionNames)
         const char* name;
     };
     const Case cases[] = {
-        {F::Win9x, 4, 0, "B", "95 OSR2"}, {F::Win9x, 4, 0, "C", "95 OSR2"},
-        {F::Win9x, 4, 0, "", "95"},       {F::Win9x, 4, 10, "A", "98 SE"},
-        {F::Win9x, 4, 10, "", "98"},      {F::Win9x, 4, 90, "", "ME"},
-        {F::Win9x, 4, 5, "", ""},         {F::Win9x, 5, 0, "", "9x version (unknown)"},
-        {F::WinNT, 3, 51, "", "NT"},      {F::WinNT, 4, 0, "", "NT"},
-        {F::WinNT, 5, 0, "", "2000"},     {F::WinNT, 5, 1, "", "XP"},
+        {F::Win9x, 4, 0, "B", "95 OSR2"},
+        {F::Win9x, 4, 0, "C", "95 OSR2"},
+        {F::Win9x, 4, 0, "", "95"},
+        {F::Win9x, 4, 10, "A", "98 SE"},
+        {F::Win9x, 4, 10, "", "98"},
+        {F::Win9x, 4, 90, "", "ME"},
+        {F::Win9x, 4, 5, "", ""},
+        {F::Win9x, 5, 0, "", "9x version (unknown)"},
+        {F::WinNT, 3, 51, "", "NT"},
+        {F::WinNT, 4, 0, "", "NT"},
+        {F::WinNT, 5, 0, "", "2000"},
+        {F::WinNT, 5, 1, "", "XP"},
         {F::WinNT, 5, 2, "", "XP 64-Bit Edition / Server 2003 / Server 2003 R2"},
         {F::WinNT, 6, 0, "", "Vista / Server 2008"},
         {F::WinNT, 6, 1, "", "7 / Server 2008 R2"},
         {F::WinNT, 6, 2, "", "8 / Server 2012"},
         {F::WinNT, 6, 3, "", "8.1 / Server 2012 R2"},
         {F::WinNT, 10, 0, "", "10 / Server 2016 / Server 2019"},
-        {F::WinNT, 6, 4, "", ""},         {F::Other, 6, 1, "", ""},
+        {F::WinNT, 6, 4, "", ""},
+        {F::Other, 6, 1, "", ""},
     };
     for (const Case& c : cases) {
         OsVersionInfo os{c.family, c.major, c.minor, 0, c.service};
@@ -131,8 +143,7 @@ TEST_F(EnvironmentTest, WindowsVersionForms)
     EXPECT_EQ(dialogs.records[0].buttons, "1:Rövid;2:Hosszú");
 
     const OsVersionInfo here = CurrentOsVersion();
-    EXPECT_EQ(WindowsVersion(1),
-              QString::number(here.major) + "." + QString::number(here.minor));
+    EXPECT_EQ(WindowsVersion(1), QString::number(here.major) + "." + QString::number(here.minor));
 }
 
 TEST_F(EnvironmentTest, BrowseFolderAsksWithTheDefaultTitleAndDropsTheTrailingSeparator)
@@ -146,7 +157,8 @@ TEST_F(EnvironmentTest, BrowseFolderAsksWithTheDefaultTitleAndDropsTheTrailingSe
     EXPECT_EQ(dialogs.records[1].text, "Adatbázis helye");
 }
 
-class FileListTest : public RuntimeFixture {
+class FileListTest : public RuntimeFixture
+{
 protected:
     void SetUp() override
     {
@@ -190,9 +202,9 @@ TEST_F(FileListTest, ListFilesListsOrdinaryFilesOnly)
 TEST_F(FileListTest, DeleteFilesRemovesMatchingFilesButNotFolders)
 {
     DeleteFiles("*_alap.bak", path("bak/"));
-    EXPECT_EQ(sorted(QDir(path("bak")).entryList(QDir::AllEntries | QDir::Hidden |
-                                                 QDir::NoDotAndDotDot)),
-              QStringList({"alap.bak", "dir_alap.bak", "notes.txt", "x_alap.bak.old"}));
+    EXPECT_EQ(
+        sorted(QDir(path("bak")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)),
+        QStringList({"alap.bak", "dir_alap.bak", "notes.txt", "x_alap.bak.old"}));
     DeleteFiles("*.*", path("missing/")); // nothing there, nothing raised
 }
 
@@ -249,7 +261,7 @@ TEST_F(ShellTest, OpenFileOrUrlTakesTheTargetFromTheCurrentRow)
 TEST_F(EnvironmentTest, IsNumberText)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"-12,5", true}, {"1.2.3", true}, {"12-3", false}, {"1-2", true}, {"-", false},
+        {"-12,5", true}, {"1.2.3", true}, {"12-3", false}, {"1-2", true},  {"-", false},
         {"", false},     {",", false},    {".", false},    {"12a", false}, {"1 2", false},
         {"--", true},    {",5", true},    {"007", true},
     };
@@ -260,9 +272,12 @@ TEST_F(EnvironmentTest, IsNumberText)
 TEST_F(EnvironmentTest, StrToNumber)
 {
     const std::pair<const char*, double> cases[] = {
-        {"-12,5", -12.5}, {"1 234,50 Ft", 1234.5}, {",5", 0.5},   {"-0,5", -0.5},
-        {"12.50", 12.5},  {"100", 100},            {"12ft", 12},  {"", 0},
-        {"3,25FT", 3.25},        {"0,05", 0.05}, {"-7", -7},
+        {"-12,5", -12.5}, {"1 234,50 Ft", 1234.5},
+        {",5", 0.5},      {"-0,5", -0.5},
+        {"12.50", 12.5},  {"100", 100},
+        {"12ft", 12},     {"", 0},
+        {"3,25FT", 3.25}, {"0,05", 0.05},
+        {"-7", -7},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_DOUBLE_EQ(StrToNumber(text, true), expected) << '|' << text << '|';
@@ -284,9 +299,14 @@ TEST_F(EnvironmentTest, StrToNumberOfLettersGivesZeroAndTellsWhenAsked)
 TEST_F(EnvironmentTest, FloatToDotStr)
 {
     const std::pair<double, const char*> cases[] = {
-        {12.5, "12.5"},        {-0.25, "-0.25"},  {100, "100"},    {0, "0"},
-        {1.0 / 3, "0.333333333333333"}, {1234567.891, "1234567.891"},
-        {1e20, "1E20"},        {1.5e-7, "1.5E-7"},
+        {12.5, "12.5"},
+        {-0.25, "-0.25"},
+        {100, "100"},
+        {0, "0"},
+        {1.0 / 3, "0.333333333333333"},
+        {1234567.891, "1234567.891"},
+        {1e20, "1E20"},
+        {1.5e-7, "1.5E-7"},
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(FloatToDotStr(value), text) << value;
@@ -303,14 +323,10 @@ TEST_F(EnvironmentTest, PadStr)
         const char* expected;
     };
     const Case cases[] = {
-        {"7", "0", 3, true, "", "007"},
-        {"7", "0", 3, false, "", "700"},
-        {"7", "ab", 4, true, "", "abab7"},
-        {"1,5", " ", 5, true, ".", "  1.5"},
-        {"1.5.5", "0", 0, true, ",", "1,5.5"},
-        {"12345", "0", 3, true, "", "12345"},
-        {"1,5", "0", 3, false, "x", "1,5"},
-        {"7", "", 3, true, "", "7"},
+        {"7", "0", 3, true, "", "007"},        {"7", "0", 3, false, "", "700"},
+        {"7", "ab", 4, true, "", "abab7"},     {"1,5", " ", 5, true, ".", "  1.5"},
+        {"1.5.5", "0", 0, true, ",", "1,5.5"}, {"12345", "0", 3, true, "", "12345"},
+        {"1,5", "0", 3, false, "x", "1,5"},    {"7", "", 3, true, "", "7"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PadStr(c.text, c.pad, c.width, c.onLeft, c.decSep), c.expected)

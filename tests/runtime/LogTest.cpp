@@ -3,7 +3,8 @@
 #include "platform/Error.h"
 #include "platform/text/Cp1250.h"
 
-namespace {
+namespace
+{
 
 using LogTest = RuntimeFixture;
 
@@ -36,8 +37,8 @@ TEST_F(LogTest, LinesCarryTheTimeStampAndKindZeroStartsANewLog)
     WriteLog(1, "második", true, false);
     WriteLog(7, "semmi", true, false);
     WriteLog(-1, "semmi", true, false);
-    EXPECT_EQ(LogLines(), QStringList({"2026.03.04 07:08:09.045 első",
-                                       "2026.03.04 07:08:10.545 második"}));
+    EXPECT_EQ(LogLines(),
+              QStringList({"2026.03.04 07:08:09.045 első", "2026.03.04 07:08:10.545 második"}));
 }
 
 TEST_F(LogTest, KindOneNeverTouchesTheDisk)

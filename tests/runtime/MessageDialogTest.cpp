@@ -12,7 +12,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // What the open window showed.
 struct Seen {

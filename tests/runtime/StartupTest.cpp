@@ -17,18 +17,24 @@
 #include "users/uLogin.h"
 
 #include <QDir>
+#include <QImage>
 
-namespace {
+namespace
+{
 
 using Startup = AppFixture;
 
 TEST_F(Startup, CreatesTheEightObjectsHiddenWithTheirNames)
 {
     const std::pair<QObject*, const char*> objects[] = {
-        {fMerkantInstall, "fMerkantInstall"}, {fLogin, "fLogin"},
-        {fGlobalDB, "fGlobalDB"},             {fGlobalRutins, "fGlobalRutins"},
-        {fGlobalFTP, "fGlobalFTP"},           {fDataModule, "fDataModule"},
-        {fKezdoKep, "fKezdoKep"},             {fMerkantRutins, "fMerkantRutins"},
+        {fMerkantInstall, "fMerkantInstall"},
+        {fLogin, "fLogin"},
+        {fGlobalDB, "fGlobalDB"},
+        {fGlobalRutins, "fGlobalRutins"},
+        {fGlobalFTP, "fGlobalFTP"},
+        {fDataModule, "fDataModule"},
+        {fKezdoKep, "fKezdoKep"},
+        {fMerkantRutins, "fMerkantRutins"},
     };
     for (const auto& [object, name] : objects) {
         ASSERT_NE(object, nullptr) << name;
@@ -58,9 +64,8 @@ TEST_F(Startup, FillsTheProgramWideState)
 TEST_F(Startup, OpensNoConnection)
 {
     for (platform::MsConnection* c :
-         {fGlobalDB->mscMerkant, fGlobalDB->mscMaster, fGlobalDB->mscImport,
-          fGlobalDB->mscExport, fGlobalDB->mscHonnan, fGlobalDB->mscHova, fGlobalDB->mscBackUp,
-          fDataModule->MSC})
+         {fGlobalDB->mscMerkant, fGlobalDB->mscMaster, fGlobalDB->mscImport, fGlobalDB->mscExport,
+          fGlobalDB->mscHonnan, fGlobalDB->mscHova, fGlobalDB->mscBackUp, fDataModule->MSC})
         EXPECT_FALSE(c->connected()) << c->objectName().toStdString();
     EXPECT_FALSE(fGlobalRutins->msqTemp->active());
     EXPECT_EQ(fGlobalRutins->msqTemp->connection(), fGlobalDB->mscMerkant);
@@ -124,9 +129,9 @@ TEST_F(Startup, DestroyResetsEverything)
 {
     fGlobalRutins->WriteLog(1, "sor", true, false);
     DestroyFamilyObjects();
-    for (QObject* o : std::initializer_list<QObject*>{fMerkantInstall, fLogin, fGlobalDB,
-                                                      fGlobalRutins, fGlobalFTP, fDataModule,
-                                                      fKezdoKep, fMerkantRutins})
+    for (QObject* o :
+         std::initializer_list<QObject*>{fMerkantInstall, fLogin, fGlobalDB, fGlobalRutins,
+                                         fGlobalFTP, fDataModule, fKezdoKep, fMerkantRutins})
         EXPECT_EQ(o, nullptr);
     EXPECT_TRUE(ProgramDir.isEmpty());
     EXPECT_TRUE(TempTablePrefix.isEmpty());
@@ -170,6 +175,27 @@ TEST_F(Startup, TheFacadeWorksOnTheProgramFolder)
     fGlobalRutins->WriteLog(2, "kész", true, false);
     EXPECT_EQ(fGlobalRutins->mLog().size(), 2);
     EXPECT_TRUE(QFile::exists(programDir() + "/txt/" + ProgramName + "Log261210.txt"));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(Startup, TheSplashLoadsItsPictureWhenShown)
+{
+    QImage red(10, 10, QImage::Format_RGB32);
+    red.fill(QColor(200, 0, 0));
+    const QString file = programDir() + "/kezdokep.png";
+    ASSERT_TRUE(red.save(file));
+    fKezdoKep->PicturePath = file;
+    fKezdoKep->show();
+    const QImage shot = fKezdoKep->grab().toImage();
+    fKezdoKep->hide();
+    ASSERT_EQ(shot.size(), QSize(484, 259));
+    // The picture is stretched over the whole window (the texts sit lower left).
+    EXPECT_EQ(shot.pixelColor(480, 4), QColor(200, 0, 0));
+    EXPECT_EQ(shot.pixelColor(240, 10), QColor(200, 0, 0));
 }
 
 } // namespace

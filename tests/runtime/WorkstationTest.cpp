@@ -5,7 +5,8 @@
 
 #include <QObject>
 
-namespace {
+namespace
+{
 
 using WorkstationTest = RuntimeFixture;
 
@@ -45,7 +46,7 @@ TEST_F(WorkstationTest, MakerWorkstationsComeFromTheSettingsFile)
         bool expected;
     };
     const Case cases[] = {
-        {"alfa", false, true}, {"ALFA", true, false}, {"Beta", true, true},
+        {"alfa", false, true},  {"ALFA", true, false},   {"Beta", true, true},
         {"GAMMA", false, true}, {"DELTA", false, false}, {"", false, false},
     };
     for (const Case& c : cases)
