@@ -2,8 +2,7 @@
 
 #include "installer/SqlQuote.h"
 
-QStringList CreateScript::statements(const QString& database, const QString& folder,
-                                     int serverType)
+QStringList CreateScript::statements(const QString& database, const QString& folder, int serverType)
 {
     const QString cr = QStringLiteral("\r");
     const QString n = SqlQuote::name(database);
@@ -15,8 +14,8 @@ QStringList CreateScript::statements(const QString& database, const QString& fol
     QStringList s;
     s << QStringLiteral("USE [master]");
 
-    QString create = " CREATE DATABASE [" + n + "] ON  PRIMARY" + " ( NAME = N" + "'" + lit +
-                     "'" + "," + " FILENAME = N" + "'" + dataFile + "' ,";
+    QString create = " CREATE DATABASE [" + n + "] ON  PRIMARY" + " ( NAME = N" + "'" + lit + "'" +
+                     "," + " FILENAME = N" + "'" + dataFile + "' ,";
     create += v2005 ? QStringLiteral(" SIZE = 3072KB , FILEGROWTH = 1024KB )")
                     : QStringLiteral(" SIZE = 10 , FILEGROWTH = 5 )");
     create += cr + " LOG ON " + cr + " ( NAME = N" + "'" + lit + "_log" + "'" + "," +

@@ -18,7 +18,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 
 const QString kEmpty;
 
@@ -31,10 +32,9 @@ QString errorText(const std::exception& e)
 
 // Controls that start locked or unusable.
 const char* const kLockedAtStart[] = {
-    "edtTERMINAL",  "edtPIDKEY",  "edtADDLOCAL",      "edtSECURITYMODE",
-    "cmbDISABLENETWORKPROTOCOLS", "edtREMOVE",        "btnRemove",
-    "btnTovabbDb",  "btnKilep",   "btnInstall",       "btnConnectMaster",
-    "btnCreate",    "btnRestore", "btnConnect",
+    "edtTERMINAL",      "edtPIDKEY", "edtADDLOCAL", "edtSECURITYMODE", "cmbDISABLENETWORKPROTOCOLS",
+    "edtREMOVE",        "btnRemove", "btnTovabbDb", "btnKilep",        "btnInstall",
+    "btnConnectMaster", "btnCreate", "btnRestore",  "btnConnect",
 };
 
 // Switches the statement display of a query on or off; the statements are shown through the
@@ -188,9 +188,8 @@ void InstallWizard::FormShow(const QString& executablePath)
     fields_.edtBak = ProgramDir + "bak" + sep + "merkant_alap.bak";
 
     const QString bakFolder = ProgramDir + "bak" + sep;
-    const QStringList found =
-        FindFiles(bakFolder, QStringLiteral("*_alap.bak")).split(QStringLiteral("\r\n"),
-                                                                  Qt::SkipEmptyParts);
+    const QStringList found = FindFiles(bakFolder, QStringLiteral("*_alap.bak"))
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     if (found.size() == 1)
         fields_.edtBak = bakFolder + found.first();
     emit fieldsChanged();
@@ -355,8 +354,8 @@ void InstallWizard::imgWsInstallDblClick()
 
 void InstallWizard::imgKeyDblClick()
 {
-    const int answer = EMsgShow(QStringLiteral("Biztsoan lecsréli a jelszót?"),
-                                QStringLiteral("&Igen;&Nem"));
+    const int answer =
+        EMsgShow(QStringLiteral("Biztsoan lecsréli a jelszót?"), QStringLiteral("&Igen;&Nem"));
     if (answer == 2)
         return;
     const QString password = InstallerSettings::versionSaPassword(fields_.CblDataBaseTyp);

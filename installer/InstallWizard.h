@@ -9,7 +9,8 @@
 #include <functional>
 #include <memory>
 
-namespace platform {
+namespace platform
+{
 class MsConnection;
 class MsQuery;
 } // namespace platform
@@ -34,25 +35,25 @@ struct WizardFields {
 // The installer wizard without its window: the fields, the state of the steps, the page shown,
 // which controls are usable, and the status lines. The window hands every event here and shows
 // what this object holds; tests drive it directly. Pauses, keys and dialogs go through services().
-class InstallWizard : public QObject {
+class InstallWizard : public QObject
+{
     Q_OBJECT
 public:
     enum Page { tsUdv = 0, tsMssql = 1, tsDb = 2, tsExit = 3, tsAdat = 4 };
 
     // Runs an external command (RunCommand's arguments and result).
-    using CommandRunner = std::function<bool(const QString& commandText, bool wait, bool show,
-                                             bool asProgramPath)>;
+    using CommandRunner =
+        std::function<bool(const QString& commandText, bool wait, bool show, bool asProgramPath)>;
     // Opens a connection (ConnectDB's arguments and result).
-    using Connector = std::function<bool(platform::MsConnection& connection,
-                                         const QString& server, const QString& database,
-                                         const QString& authentication, const QString& username,
-                                         const QString& password, bool showErrors)>;
+    using Connector =
+        std::function<bool(platform::MsConnection& connection, const QString& server,
+                           const QString& database, const QString& authentication,
+                           const QString& username, const QString& password, bool showErrors)>;
 
     // master: the server-level connection; merkant: the application database connection.
     // Empty runner and connector mean RunCommand and ConnectDB.
     InstallWizard(platform::MsConnection& master, platform::MsConnection& merkant,
-                  CommandRunner runner = {}, Connector connector = {},
-                  QObject* parent = nullptr);
+                  CommandRunner runner = {}, Connector connector = {}, QObject* parent = nullptr);
     ~InstallWizard() override;
 
     // Replace the command runner or the connection routine (empty: the family's own).
@@ -107,11 +108,11 @@ public:
     platform::MsQuery& msqMerkant() { return *msqMerkant_; }
 
 signals:
-    void fieldsChanged();      // the program changed field texts
-    void stateChanged();       // page, usable controls or masking changed
-    void statusChanged();      // status lines added or cleared
+    void fieldsChanged(); // the program changed field texts
+    void stateChanged();  // page, usable controls or masking changed
+    void statusChanged(); // status lines added or cleared
     void captionChanged();
-    void closeRequested();     // "Kilépés"
+    void closeRequested(); // "Kilépés"
 
 private:
     void addStatus(const QString& line);

@@ -2,7 +2,8 @@
 
 #include "runtime/Settings.h"
 
-namespace {
+namespace
+{
 const QString section = QStringLiteral("Installer");
 }
 

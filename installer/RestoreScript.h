@@ -4,7 +4,8 @@
 
 // The statements that restore the family's base backup over the application database, moving
 // its data and log file into the database folder under the database's own name.
-class RestoreScript {
+class RestoreScript
+{
 public:
     // Leaves the application database so that the restore can replace it.
     static QString useMaster();
@@ -13,6 +14,5 @@ public:
     // database: the database name; backupPath: the backup file; folder: where the files go, ending
     // with a separator; dataName, logName: the logical file names read from the backup.
     static QString restore(const QString& database, const QString& backupPath,
-                           const QString& folder, const QString& dataName,
-                           const QString& logName);
+                           const QString& folder, const QString& dataName, const QString& logName);
 };

@@ -4,22 +4,23 @@
 
 // The wizard's fields that the vendor's setup program is told, as texts.
 struct SetupFields {
-    int serverType = 0;     // 0: SQL Server 2005; 1, 2: SQL Server 2014, 2019
-    QString setupPath;      // the setup program
-    QString productKey;     // PIDKEY
-    QString addLocal;       // features to add
+    int serverType = 0; // 0: SQL Server 2005; 1, 2: SQL Server 2014, 2019
+    QString setupPath;  // the setup program
+    QString productKey; // PIDKEY
+    QString addLocal;   // features to add
     QString instanceName;
     QString securityMode;
     QString saPassword;
-    QString protocols;      // DISABLENETWORKPROTOCOLS
-    QString remove;         // features to remove
+    QString protocols; // DISABLENETWORKPROTOCOLS
+    QString remove;    // features to remove
 };
 
 // Command lines that run the vendor's SQL Server Express setup unattended through the command
 // interpreter's start command, which waits for the setup itself. Values holding a blank or a
 // double quote are quoted by the Windows rules; a quoted program path gets the start command's
 // empty window title so that it is not taken as the title.
-class SetupCommands {
+class SetupCommands
+{
 public:
     // The install command. maskPassword: the SA password is replaced by asterisks (for showing).
     static QString install(const SetupFields& f, bool maskPassword = false);

@@ -6,7 +6,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 QPixmap blank(const QSize& size)
 {
@@ -63,8 +64,8 @@ QPixmap WizardArt::sidePicture(const QSize& size)
     const qreal w = size.width() * 0.42;
     drawDrum(g, QRectF(size.width() * 0.12, size.height() * 0.34, w, w * 1.1),
              QColor(190, 200, 215), QColor(235, 240, 248));
-    drawDrum(g, QRectF(size.width() * 0.46, size.height() * 0.26, w, w * 1.1),
-             QColor(235, 170, 60), QColor(255, 222, 150));
+    drawDrum(g, QRectF(size.width() * 0.46, size.height() * 0.26, w, w * 1.1), QColor(235, 170, 60),
+             QColor(255, 222, 150));
 
     // A gear under the drums: the setup.
     const QPointF c(size.width() / 2.0, size.height() * 0.74);

@@ -20,7 +20,8 @@
 
 TfMerkantInstall* fMerkantInstall = nullptr;
 
-namespace {
+namespace
+{
 
 constexpr int kPageWidth = 458;
 
@@ -161,8 +162,7 @@ void TfMerkantInstall::buildPages()
     fieldLabels_ << label(tsUdv, "lblINSTANCENAME", QStringLiteral("INSTANCENAME:"), 16, 238, 150,
                           18, true);
     edtINSTANCENAME = edit(tsUdv, "edtINSTANCENAME", 170, 236, 200);
-    text(tsUdv, QStringLiteral("Folytatáshoz kérem kattintson a tovább gombra:"), 16, 270, 340,
-         18);
+    text(tsUdv, QStringLiteral("Folytatáshoz kérem kattintson a tovább gombra:"), 16, 270, 340, 18);
     btnTovabbUdv = button(tsUdv, "btnTovabbUdv", QStringLiteral("Tovább"), 366, 280);
 
     // Page 1: server setup.
@@ -193,8 +193,8 @@ void TfMerkantInstall::buildPages()
     imgKey->setGeometry(416, 149, 30, 30);
     imgKey->setPixmap(WizardArt::key(QSize(30, 30)));
     imgKey->installEventFilter(this);
-    fieldLabels_ << label(tsMssql, "lblSQLEXPREXE", QStringLiteral("Az SQLEXPR.EXE indítási helye:"),
-                          16, 188, 300, 18, true);
+    fieldLabels_ << label(tsMssql, "lblSQLEXPREXE",
+                          QStringLiteral("Az SQLEXPR.EXE indítási helye:"), 16, 188, 300, 18, true);
     edtSQLEXPREXE = edit(tsMssql, "edtSQLEXPREXE", 16, 208, 400);
     bbtnTallozMssql = browseButton(tsMssql, "bbtnTallozMssql", 420, 207);
     text(tsMssql, QStringLiteral("Folytatáshoz kérem kattintson a tovább gombra:"), 16, 252, 340,
@@ -206,14 +206,14 @@ void TfMerkantInstall::buildPages()
     tsDb = new QWidget;
     tsDb->setObjectName(QStringLiteral("tsDb"));
     title(tsDb, QStringLiteral("A rendszer adatbázis \r\nelőkészítése"));
-    text(tsDb,
-         QStringLiteral("Az adatbázis létrehozása, majd feltöltése alap adatbázis alapján."), 16,
-         76, 426, 18);
-    fieldLabels_ << label(tsDb, "lblDataBase", QStringLiteral("Adatbázis neve:"), 16, 102, 150,
-                          18, true);
+    text(tsDb, QStringLiteral("Az adatbázis létrehozása, majd feltöltése alap adatbázis alapján."),
+         16, 76, 426, 18);
+    fieldLabels_ << label(tsDb, "lblDataBase", QStringLiteral("Adatbázis neve:"), 16, 102, 150, 18,
+                          true);
     edtDataBase = edit(tsDb, "edtDataBase", 170, 100, 150);
-    fieldLabels_ << label(tsDb, "lblMdf", QStringLiteral("Adatbázs fájlok (mdf+log) helye (.\\db):"),
-                          16, 126, 420, 18, true);
+    fieldLabels_ << label(tsDb, "lblMdf",
+                          QStringLiteral("Adatbázs fájlok (mdf+log) helye (.\\db):"), 16, 126, 420,
+                          18, true);
     edtMdf = edit(tsDb, "edtMdf", 16, 144, 400);
     bbtnTallozDb = browseButton(tsDb, "bbtnTallozDb", 420, 143);
     fieldLabels_ << label(tsDb, "lblBak",
@@ -369,12 +369,14 @@ void TfMerkantInstall::showFields()
 void TfMerkantInstall::showState()
 {
     const InstallWizard& w = *wizard_;
-    const QList<QWidget*> controls = {
-        edtTERMINAL,  edtINSTANCENAME, edtPIDKEY,       edtADDLOCAL,    edtSECURITYMODE,
-        cmbDISABLENETWORKPROTOCOLS,    edtSAPWD,        edtSQLEXPREXE,  edtDataBase,
-        edtMdf,       edtBak,          edtREMOVE,       btnTovabbUdv,   btnVisszaMssql,
-        btnTovabbMssql, btnVisszaDb,   btnRemove,       btnTovabbDb,    btnKilep,
-        btnInstall,   btnConnectMaster, btnCreate,      btnRestore,     btnConnect};
+    const QList<QWidget*> controls = {edtTERMINAL,  edtINSTANCENAME, edtPIDKEY,
+                                      edtADDLOCAL,  edtSECURITYMODE, cmbDISABLENETWORKPROTOCOLS,
+                                      edtSAPWD,     edtSQLEXPREXE,   edtDataBase,
+                                      edtMdf,       edtBak,          edtREMOVE,
+                                      btnTovabbUdv, btnVisszaMssql,  btnTovabbMssql,
+                                      btnVisszaDb,  btnRemove,       btnTovabbDb,
+                                      btnKilep,     btnInstall,      btnConnectMaster,
+                                      btnCreate,    btnRestore,      btnConnect};
     for (QWidget* c : controls)
         c->setEnabled(w.isEnabled(c->objectName()));
     edtSAPWD->setEchoMode(w.passwordMasked() ? QLineEdit::Password : QLineEdit::Normal);

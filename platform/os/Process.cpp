@@ -1,11 +1,16 @@
 #include "platform/os/Process.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 
 #ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -17,9 +22,11 @@
 extern char** environ;
 #endif
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 bool isBlank(QChar c)
 {
@@ -97,7 +104,7 @@ QString peekWord(const QString& s, qsizetype i, qsizetype& end)
 bool isCommandInterpreter(const QString& program)
 {
     QString name = program;
-    const qsizetype cut = std::max(name.lastIndexOf(u'\\'), name.lastIndexOf(u'/'));
+    const qsizetype cut = qMax(name.lastIndexOf(u'\\'), name.lastIndexOf(u'/'));
     if (cut >= 0)
         name = name.mid(cut + 1);
     return name.compare(u"cmd.exe", Qt::CaseInsensitive) == 0 ||
@@ -108,10 +115,9 @@ bool isCommandInterpreter(const QString& program)
 // (every absolute path outside Windows) is taken as the program.
 bool isStartOption(const QString& word)
 {
-    static const QStringList options = {"/wait",   "/min",         "/max",         "/b",
-                                        "/i",      "/normal",      "/low",         "/high",
-                                        "/realtime", "/abovenormal", "/belownormal", "/separate",
-                                        "/shared", "/elevate"};
+    static const QStringList options = {
+        "/wait", "/min",      "/max",         "/b",           "/i",        "/normal", "/low",
+        "/high", "/realtime", "/abovenormal", "/belownormal", "/separate", "/shared", "/elevate"};
     return options.contains(word, Qt::CaseInsensitive);
 }
 
@@ -294,7 +300,8 @@ ProcessStart Process::start(const QString& text, bool asProgramPath, bool show, 
 
 #else
 
-namespace {
+namespace
+{
 
 // The program as given when it exists there, else found on the search path.
 QString locateProgram(const QString& program)

@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace platform {
+namespace platform
+{
 
 // Outcome of a process start. error is the operating system's error number in the Windows
 // numbering (2: the program does not exist, 5: access denied, ...); 0 when started.
@@ -15,7 +16,8 @@ struct ProcessStart {
 // Starts external programs the way the Windows process API does: from a command line that is
 // split into program and arguments by the Windows rules, or from a program path alone. Elsewhere a
 // small stand-in for the Windows command interpreter runs "cmd.exe /c [Start [title] [/wait]] ...".
-class Process {
+class Process
+{
 public:
     // What a command line starts once the command interpreter stand-in has read it.
     struct Invocation {

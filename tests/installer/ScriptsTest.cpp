@@ -11,7 +11,8 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace {
+namespace
+{
 
 SetupFields defaults(int serverType)
 {
@@ -134,17 +135,28 @@ TEST(SetupCommandsTest, BlanksAndQuotesAreQuotedByTheWindowsRules)
 }
 
 const char* const kOptions[] = {
-    "ANSI_NULL_DEFAULT OFF",        "ANSI_NULLS OFF",
-    "ANSI_PADDING OFF",             "ANSI_WARNINGS OFF",
-    "ARITHABORT OFF",               "AUTO_CLOSE OFF",
-    "AUTO_CREATE_STATISTICS ON",    "AUTO_SHRINK OFF",
-    "AUTO_UPDATE_STATISTICS ON",    "CURSOR_CLOSE_ON_COMMIT OFF",
-    "CURSOR_DEFAULT  GLOBAL",       "CONCAT_NULL_YIELDS_NULL OFF",
-    "NUMERIC_ROUNDABORT OFF",       "QUOTED_IDENTIFIER OFF",
-    "RECURSIVE_TRIGGERS OFF",       "AUTO_UPDATE_STATISTICS_ASYNC OFF",
-    "DATE_CORRELATION_OPTIMIZATION OFF", "PARAMETERIZATION SIMPLE",
-    " READ_WRITE",                  "RECOVERY SIMPLE",
-    " MULTI_USER",                  "PAGE_VERIFY CHECKSUM",
+    "ANSI_NULL_DEFAULT OFF",
+    "ANSI_NULLS OFF",
+    "ANSI_PADDING OFF",
+    "ANSI_WARNINGS OFF",
+    "ARITHABORT OFF",
+    "AUTO_CLOSE OFF",
+    "AUTO_CREATE_STATISTICS ON",
+    "AUTO_SHRINK OFF",
+    "AUTO_UPDATE_STATISTICS ON",
+    "CURSOR_CLOSE_ON_COMMIT OFF",
+    "CURSOR_DEFAULT  GLOBAL",
+    "CONCAT_NULL_YIELDS_NULL OFF",
+    "NUMERIC_ROUNDABORT OFF",
+    "QUOTED_IDENTIFIER OFF",
+    "RECURSIVE_TRIGGERS OFF",
+    "AUTO_UPDATE_STATISTICS_ASYNC OFF",
+    "DATE_CORRELATION_OPTIMIZATION OFF",
+    "PARAMETERIZATION SIMPLE",
+    " READ_WRITE",
+    "RECOVERY SIMPLE",
+    " MULTI_USER",
+    "PAGE_VERIFY CHECKSUM",
 };
 
 // The 27 statements for a name and folder without special characters.
@@ -191,7 +203,8 @@ TEST(CreateScriptTest, HostileNamesAreQuoted)
     EXPECT_TRUE(s[1].startsWith(" CREATE DATABASE [a]]b'c] ON  PRIMARY ( NAME = N'a]b''c',"
                                 R"( FILENAME = N'C:\o''k\[x]\a]b''c.mdf' ,)"))
         << s[1].toStdString();
-    EXPECT_TRUE(s[1].contains(R"(( NAME = N'a]b''c_log', FILENAME = N'C:\o''k\[x]\a]b''c_log.ldf')"));
+    EXPECT_TRUE(
+        s[1].contains(R"(( NAME = N'a]b''c_log', FILENAME = N'C:\o''k\[x]\a]b''c_log.ldf')"));
     EXPECT_EQ(s[2], " EXEC dbo.sp_dbcmptlevel @dbname=N'a]b''c', @new_cmptlevel=90\r");
     EXPECT_EQ(s[3], " ALTER DATABASE [a]]b'c] SET ANSI_NULL_DEFAULT OFF\r");
     EXPECT_EQ(s[25], " USE [a]]b'c]\r");

@@ -17,9 +17,11 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace {
+namespace
+{
 
-class SetupRunTest : public AppFixture {
+class SetupRunTest : public AppFixture
+{
 protected:
     void SetUp() override
     {
@@ -94,9 +96,8 @@ TEST_F(SetupRunTest, ValuesWithBlanksAndQuotesArriveWhole)
 
     QFile::remove(setup + ".args");
     wizard->btnRemoveClick();
-    EXPECT_EQ(received(setup),
-              QStringList({"/QS", "/Action=Uninstall", "/FEATURES=SQL,AS,RS,IS,Tools",
-                           "/INSTANCENAME=KQ"}));
+    EXPECT_EQ(received(setup), QStringList({"/QS", "/Action=Uninstall",
+                                            "/FEATURES=SQL,AS,RS,IS,Tools", "/INSTANCENAME=KQ"}));
 }
 
 TEST_F(SetupRunTest, RemovalOf2005)

@@ -23,9 +23,11 @@ inline void PrintTo(const QString& s, std::ostream* os)
 using platform::ScriptedBackend;
 using Reply = platform::ScriptedBackend::Reply;
 
-namespace {
+namespace
+{
 
-class WindowTest : public AppFixture {
+class WindowTest : public AppFixture
+{
 protected:
     void SetUp() override
     {
@@ -56,10 +58,7 @@ protected:
         return c;
     }
     void click(const char* name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
-    void doubleClick(const char* name)
-    {
-        QTest::mouseDClick(child<QWidget>(name), Qt::LeftButton);
-    }
+    void doubleClick(const char* name) { QTest::mouseDClick(child<QWidget>(name), Qt::LeftButton); }
     int page() { return child<QStackedWidget>("pcWizard")->currentIndex(); }
 
     TfMerkantInstall* w = nullptr;
@@ -85,8 +84,8 @@ TEST_F(WindowTest, WindowOpensOnTheWelcomePage)
     EXPECT_FALSE(child<QPushButton>("btnRemove")->isEnabled());
     EXPECT_FALSE(child<QPushButton>("btnKilep")->isEnabled());
     EXPECT_EQ(child<QWidget>("mHiba")->focusPolicy(), Qt::NoFocus);
-    for (const char* step : {"btnInstall", "btnConnectMaster", "btnCreate", "btnRestore",
-                             "btnConnect"})
+    for (const char* step :
+         {"btnInstall", "btnConnectMaster", "btnCreate", "btnRestore", "btnConnect"})
         EXPECT_FALSE(child<QPushButton>(step)->isEnabled()) << step;
 
     // Choosing another server type changes the setup path shown.

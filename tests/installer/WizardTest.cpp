@@ -23,11 +23,13 @@ using platform::FakeDialogs;
 using platform::ScriptedBackend;
 using Reply = platform::ScriptedBackend::Reply;
 
-namespace {
+namespace
+{
 
 const QString kMasterText = "Kapcsolódás a(z) SQLEXPRESSKQ master adatbázisához ...";
 
-class WizardTest : public AppFixture {
+class WizardTest : public AppFixture
+{
 protected:
     void SetUp() override
     {
@@ -121,10 +123,10 @@ TEST_F(WizardTest, OpeningWithoutConfigUsesTheDefaults)
     EXPECT_FALSE(wizard->MasterOnline());
     EXPECT_FALSE(wizard->DbOnline());
     // Locks and unusable buttons at the start.
-    for (const char* name : {"edtTERMINAL", "edtPIDKEY", "edtADDLOCAL", "edtSECURITYMODE",
-                             "cmbDISABLENETWORKPROTOCOLS", "edtREMOVE", "btnRemove", "btnTovabbDb",
-                             "btnKilep", "btnInstall", "btnConnectMaster", "btnCreate",
-                             "btnRestore", "btnConnect"})
+    for (const char* name :
+         {"edtTERMINAL", "edtPIDKEY", "edtADDLOCAL", "edtSECURITYMODE",
+          "cmbDISABLENETWORKPROTOCOLS", "edtREMOVE", "btnRemove", "btnTovabbDb", "btnKilep",
+          "btnInstall", "btnConnectMaster", "btnCreate", "btnRestore", "btnConnect"})
         EXPECT_FALSE(wizard->isEnabled(name)) << name;
     for (const char* name : {"edtSAPWD", "edtINSTANCENAME", "edtDataBase", "edtMdf", "edtBak",
                              "btnTovabbUdv", "btnTovabbMssql"})
@@ -159,9 +161,8 @@ TEST_F(WizardTest, ServerTypeChoosesTheSetupProgram)
     const struct {
         int entry;
         QString file;
-    } cases[] = {{1, "SQLEXPR2014_x64_ENU.EXE"},
-                 {2, "SQLEXPR2019_x64_ENU.EXE"},
-                 {0, "SQLEXPR.EXE"}};
+    } cases[] = {
+        {1, "SQLEXPR2014_x64_ENU.EXE"}, {2, "SQLEXPR2019_x64_ENU.EXE"}, {0, "SQLEXPR.EXE"}};
     for (const auto& c : cases) {
         wizard->fields().CblDataBaseTyp = c.entry;
         wizard->CblDataBaseTypChange();
@@ -198,9 +199,8 @@ TEST_F(WizardTest, MissingInstanceIsInstalledThenConnected)
     wizard->btnTovabbUdvClick();
     EXPECT_EQ(wizard->page(), InstallWizard::tsMssql);
     EXPECT_FALSE(wizard->MasterOnline());
-    EXPECT_EQ(wizard->statusLines().mid(1),
-              QStringList({"Sikertelen master adatbázis kapcsolat!",
-                           "Kérem kattintson a Tovább gombra!", ""}));
+    EXPECT_EQ(wizard->statusLines().mid(1), QStringList({"Sikertelen master adatbázis kapcsolat!",
+                                                         "Kérem kattintson a Tovább gombra!", ""}));
 
     // The setup brings the instance up.
     onRun = [this] { masterUp = true; };
@@ -221,12 +221,11 @@ TEST_F(WizardTest, MissingInstanceIsInstalledThenConnected)
               }()));
     EXPECT_TRUE(wizard->MasterOnline());
     EXPECT_EQ(wizard->page(), InstallWizard::tsDb);
-    EXPECT_EQ(wizard->statusLines().mid(before),
-              QStringList({"MSSQL telepítés indítása ...", "MSSQL telepítés befejezve!", "",
-                           "Sikeres master adatbázis kapcsolat!",
-                           "Kérem kattintson a Tovább gombra!", "",
-                           "Sikertelen adatbázis kapcsolat!", "Kérem kattintson a Tovább gombra!",
-                           ""}));
+    EXPECT_EQ(
+        wizard->statusLines().mid(before),
+        QStringList({"MSSQL telepítés indítása ...", "MSSQL telepítés befejezve!", "",
+                     "Sikeres master adatbázis kapcsolat!", "Kérem kattintson a Tovább gombra!", "",
+                     "Sikertelen adatbázis kapcsolat!", "Kérem kattintson a Tovább gombra!", ""}));
     EXPECT_EQ(waiter.waits, (std::vector<int>{500, 500, 500}));
 }
 
@@ -294,11 +293,13 @@ TEST_F(WizardTest, MissingDatabaseIsCreatedInANewFolderThenRestored)
     const QString folder = ProgramDir + "adat" + sep() + "uj" + sep() + "db"; // no trailing sep
     wizard->fields().edtMdf = folder;
     // The database answers once it has been created.
-    backend->on([this](const QString& t) {
-        if (t.startsWith(" CREATE DATABASE"))
-            dbUp = true;
-        return false;
-    }, Reply::none());
+    backend->on(
+        [this](const QString& t) {
+            if (t.startsWith(" CREATE DATABASE"))
+                dbUp = true;
+            return false;
+        },
+        Reply::none());
     wizard->btnTovabbDbClick();
 
     EXPECT_TRUE(QFileInfo(folder).isDir());
@@ -332,17 +333,16 @@ TEST_F(WizardTest, CreationStopsAtTheFailingStatement)
     const QStringList onMaster = statementsOn("master");
     ASSERT_EQ(onMaster.size(), 3);
     EXPECT_TRUE(onMaster[2].contains("sp_dbcmptlevel"));
-    EXPECT_EQ(dialogs.messages(),
-              QStringList{"Hiba a CREATE alatt!\rEredeti hiba: " + serverText});
+    EXPECT_EQ(dialogs.messages(), QStringList{"Hiba a CREATE alatt!\rEredeti hiba: " + serverText});
     EXPECT_TRUE(fGlobalDB->mscMaster->connected()); // left open
     EXPECT_TRUE(wizard->MasterOnline());
     EXPECT_FALSE(wizard->DbOnline());
     for (const QString& line : wizard->statusLines())
         EXPECT_FALSE(line.contains("létrehozva"));
     EXPECT_TRUE(statementsOn("merkant").isEmpty()); // no restore
-    EXPECT_EQ(wizard->statusLines().mid(wizard->statusLines().size() - 3),
-              QStringList({"Sikertelen adatbázis kapcsolat!", "Kérem kattintson a Tovább gombra!",
-                           ""}));
+    EXPECT_EQ(
+        wizard->statusLines().mid(wizard->statusLines().size() - 3),
+        QStringList({"Sikertelen adatbázis kapcsolat!", "Kérem kattintson a Tovább gombra!", ""}));
     EXPECT_EQ(waiter.waits, (std::vector<int>{500, 2000}));
     EXPECT_EQ(wizard->page(), InstallWizard::tsExit);
     EXPECT_TRUE(wizard->isEnabled("btnKilep"));
@@ -359,9 +359,9 @@ TEST_F(WizardTest, FailedConnectionAfterCreationSkipsTheRestore)
     EXPECT_TRUE(statementsOn("merkant").isEmpty());
     const QStringList status = wizard->statusLines();
     EXPECT_TRUE(status.contains("A(z) merkant adatbázis létrehozva!"));
-    EXPECT_EQ(status.mid(status.size() - 3),
-              QStringList({"Sikertelen adatbázis kapcsolat!", "Kérem kattintson a Tovább gombra!",
-                           ""}));
+    EXPECT_EQ(
+        status.mid(status.size() - 3),
+        QStringList({"Sikertelen adatbázis kapcsolat!", "Kérem kattintson a Tovább gombra!", ""}));
     EXPECT_EQ(waiter.waits.back(), 2000);
     EXPECT_EQ(wizard->page(), InstallWizard::tsExit);
     EXPECT_TRUE(wizard->isEnabled("btnKilep"));
@@ -611,11 +611,13 @@ TEST_F(WizardTest, HostileDatabaseNameIsQuotedInEveryStatement)
     open();
     reachDatabasePage();
     wizard->fields().edtDataBase = "x]'y";
-    backend->on([this](const QString& t) {
-        if (t.startsWith(" CREATE DATABASE"))
-            dbUp = true;
-        return false;
-    }, Reply::none());
+    backend->on(
+        [this](const QString& t) {
+            if (t.startsWith(" CREATE DATABASE"))
+                dbUp = true;
+            return false;
+        },
+        Reply::none());
     wizard->btnTovabbDbClick();
     const QStringList all = backend->statementTexts();
     ASSERT_FALSE(all.isEmpty());

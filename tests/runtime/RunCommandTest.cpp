@@ -10,9 +10,11 @@
 
 using platform::FakeDialogs;
 
-namespace {
+namespace
+{
 
-class RunCommandTest : public ::testing::Test {
+class RunCommandTest : public ::testing::Test
+{
 protected:
     void SetUp() override { setServices({nullptr, nullptr, &dialogs, nullptr}); }
     void TearDown() override { setServices({}); }
@@ -50,9 +52,9 @@ TEST_F(RunCommandTest, WaitsForARealProgramToEnd)
     // The file appears only after the program's pause: with Wait it is there on return.
     const QString marker = dir.filePath("ended");
     const QString script = "sleep 0.3; echo x > " + marker;
-    EXPECT_TRUE(RunCommand("cmd.exe /c Start /wait sh -c " +
-                               platform::Process::quoteArgument(script),
-                           true, true, false));
+    EXPECT_TRUE(
+        RunCommand("cmd.exe /c Start /wait sh -c " + platform::Process::quoteArgument(script), true,
+                   true, false));
     EXPECT_TRUE(QFile::exists(marker));
     EXPECT_TRUE(dialogs.records.empty());
 }
@@ -65,8 +67,8 @@ TEST_F(RunCommandTest, WithoutWaitReturnsWhileTheProgramRuns)
     const QString script = QString("i=0; while [ ! -f %1 ] && [ $i -lt 100 ]; do sleep 0.05; "
                                    "i=$((i+1)); done; echo x > %2")
                                .arg(go, done);
-    EXPECT_TRUE(RunCommand("sh -c " + platform::Process::quoteArgument(script), false, false,
-                           false));
+    EXPECT_TRUE(
+        RunCommand("sh -c " + platform::Process::quoteArgument(script), false, false, false));
     EXPECT_FALSE(QFile::exists(done));
     QFile(go).open(QIODevice::WriteOnly);
 }

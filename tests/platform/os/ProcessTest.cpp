@@ -13,14 +13,17 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace {
+namespace
+{
 
 struct SplitCase {
     const char* line;
     QStringList expected;
 };
 
-class SplitTest : public ::testing::TestWithParam<SplitCase> {};
+class SplitTest : public ::testing::TestWithParam<SplitCase>
+{
+};
 
 TEST_P(SplitTest, FollowsTheWindowsRuntimeRules)
 {
@@ -30,24 +33,23 @@ TEST_P(SplitTest, FollowsTheWindowsRuntimeRules)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitTest,
-    ::testing::Values(
-        SplitCase{"prog a b", {"prog", "a", "b"}},
-        SplitCase{"  prog\t a   b  ", {"prog", "a", "b"}},
-        SplitCase{"", {}},
-        // The program name: quotes group, backslashes are plain.
-        SplitCase{R"("C:\Program Files\x\SQLEXPR.EXE" /qb)",
-                  {R"(C:\Program Files\x\SQLEXPR.EXE)", "/qb"}},
-        SplitCase{R"(C:\a\"b c" d)", {R"(C:\a\b c)", "d"}},
-        // Arguments: quotes group and vanish, also in the middle of a word.
-        SplitCase{R"(p /AGTSVCACCOUNT="NT AUTHORITY\Network Service" /X=1)",
-                  {"p", R"(/AGTSVCACCOUNT=NT AUTHORITY\Network Service)", "/X=1"}},
-        SplitCase{R"(p "")", {"p", ""}},
-        // Backslashes: literal unless before a quote; 2n before a quote give n and a delimiter,
-        // 2n+1 give n and a literal quote.
-        SplitCase{R"(p a\\b a\"b "a\\" "c\\\"d")", {"p", R"(a\\b)", R"(a"b)", R"(a\)", R"(c\"d)"}},
-        // "" inside quotes is one literal quote.
-        SplitCase{R"(p "a""b" c)", {"p", R"(a"b)", "c"}},
-        SplitCase{"p \"unterminated arg", {"p", "unterminated arg"}}));
+    ::testing::Values(SplitCase{"prog a b", {"prog", "a", "b"}},
+                      SplitCase{"  prog\t a   b  ", {"prog", "a", "b"}}, SplitCase{"", {}},
+                      // The program name: quotes group, backslashes are plain.
+                      SplitCase{R"("C:\Program Files\x\SQLEXPR.EXE" /qb)",
+                                {R"(C:\Program Files\x\SQLEXPR.EXE)", "/qb"}},
+                      SplitCase{R"(C:\a\"b c" d)", {R"(C:\a\b c)", "d"}},
+                      // Arguments: quotes group and vanish, also in the middle of a word.
+                      SplitCase{R"(p /AGTSVCACCOUNT="NT AUTHORITY\Network Service" /X=1)",
+                                {"p", R"(/AGTSVCACCOUNT=NT AUTHORITY\Network Service)", "/X=1"}},
+                      SplitCase{R"(p "")", {"p", ""}},
+                      // Backslashes: literal unless before a quote; 2n before a quote give n and a
+                      // delimiter, 2n+1 give n and a literal quote.
+                      SplitCase{R"(p a\\b a\"b "a\\" "c\\\"d")",
+                                {"p", R"(a\\b)", R"(a"b)", R"(a\)", R"(c\"d)"}},
+                      // "" inside quotes is one literal quote.
+                      SplitCase{R"(p "a""b" c)", {"p", R"(a"b)", "c"}},
+                      SplitCase{"p \"unterminated arg", {"p", "unterminated arg"}}));
 
 TEST(ProcessQuote, PlainArgumentsStayAsTheyAre)
 {
@@ -59,14 +61,17 @@ TEST(ProcessQuote, PlainArgumentsStayAsTheyAre)
 
 TEST(ProcessQuote, QuotedArgumentsSplitBackUnchanged)
 {
-    const QStringList hostile = {"", "a b", "a\"b", R"(trailing\ )", R"(C:\Program Files\)",
-                                 R"(x\"y)", R"(\\" "\)", "tab\there", R"(" ")"};
+    const QStringList hostile = {
+        "",        "a b",       "a\"b",      R"(trailing\ )", R"(C:\Program Files\)",
+        R"(x\"y)", R"(\\" "\)", "tab\there", R"(" ")"};
     for (const QString& a : hostile) {
         const QString line = "prog " + Process::quoteArgument(a) + " end";
-        EXPECT_EQ(Process::splitCommandLine(line), QStringList({"prog", a, "end"})) << a.toStdString();
+        EXPECT_EQ(Process::splitCommandLine(line), QStringList({"prog", a, "end"}))
+            << a.toStdString();
         // As the value of a switch, the way the setup commands carry it.
         const QString sw = "prog /SAPWD=" + Process::quoteArgument(a);
-        EXPECT_EQ(Process::splitCommandLine(sw), QStringList({"prog", "/SAPWD=" + a})) << a.toStdString();
+        EXPECT_EQ(Process::splitCommandLine(sw), QStringList({"prog", "/SAPWD=" + a}))
+            << a.toStdString();
     }
     EXPECT_EQ(Process::quoteArgument("a b"), "\"a b\"");
     EXPECT_EQ(Process::quoteProgram(R"(C:\Program Files\SQLEXPR.EXE)"),
@@ -83,7 +88,9 @@ struct InterpretCase {
     bool waits;
 };
 
-class InterpretTest : public ::testing::TestWithParam<InterpretCase> {};
+class InterpretTest : public ::testing::TestWithParam<InterpretCase>
+{
+};
 
 TEST_P(InterpretTest, ReadsTheCommandInterpreterPrefix)
 {
@@ -97,8 +104,11 @@ TEST_P(InterpretTest, ReadsTheCommandInterpreterPrefix)
 INSTANTIATE_TEST_SUITE_P(
     Cases, InterpretTest,
     ::testing::Values(
-        InterpretCase{"cmd.exe /c Start /wait /x/SQLEXPR.EXE /qb INSTANCENAME=A", true,
-                      "/x/SQLEXPR.EXE", {"/qb", "INSTANCENAME=A"}, true},
+        InterpretCase{"cmd.exe /c Start /wait /x/SQLEXPR.EXE /qb INSTANCENAME=A",
+                      true,
+                      "/x/SQLEXPR.EXE",
+                      {"/qb", "INSTANCENAME=A"},
+                      true},
         InterpretCase{"CMD.EXE /C start /WAIT prog a", true, "prog", {"a"}, true},
         // Start without /wait does not wait for the program, whatever the caller asked.
         InterpretCase{"cmd.exe /c Start prog a", true, "prog", {"a"}, false},
@@ -106,20 +116,27 @@ INSTANTIATE_TEST_SUITE_P(
         InterpretCase{"cmd.exe /c Start /wait prog", false, "prog", {}, false},
         // The empty title before /wait and a quoted program path with blanks.
         InterpretCase{R"(cmd.exe /c Start "" /wait "/Program Files/SQLEXPR.EXE" /SAPWD="a b")",
-                      true, "/Program Files/SQLEXPR.EXE", {"/SAPWD=a b"}, true},
+                      true,
+                      "/Program Files/SQLEXPR.EXE",
+                      {"/SAPWD=a b"},
+                      true},
         // Without the empty title the quoted path is taken as the window title, as the
         // interpreter does, and the next word becomes the program.
-        InterpretCase{R"(cmd.exe /c Start /wait "/Program Files/SQLEXPR.EXE" /qb)", true, "/qb",
-                      {}, true},
+        InterpretCase{
+            R"(cmd.exe /c Start /wait "/Program Files/SQLEXPR.EXE" /qb)", true, "/qb", {}, true},
         // An unquoted path with blanks splits at the first blank.
-        InterpretCase{"cmd.exe /c Start /wait /Program Files/SQLEXPR.EXE /qb", true, "/Program",
-                      {"Files/SQLEXPR.EXE", "/qb"}, true},
+        InterpretCase{"cmd.exe /c Start /wait /Program Files/SQLEXPR.EXE /qb",
+                      true,
+                      "/Program",
+                      {"Files/SQLEXPR.EXE", "/qb"},
+                      true},
         // The interpreter running a command directly waits for it.
         InterpretCase{"cmd /c prog a", true, "prog", {"a"}, true},
         // Any other command line runs as it stands.
         InterpretCase{"prog Start /wait x", true, "prog", {"Start", "/wait", "x"}, true}));
 
-class ProcessStartTest : public ::testing::Test {
+class ProcessStartTest : public ::testing::Test
+{
 protected:
     QTemporaryDir dir;
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -155,9 +172,8 @@ TEST_F(ProcessStartTest, WaitsForTheProgramFoundOnTheSearchPath)
 {
     // The marker is written only after a pause: when start returns, it must be there.
     const QString marker = path("done");
-    const QString line =
-        "cmd.exe /c Start \"\" /wait sh -c " +
-        Process::quoteArgument("sleep 0.3; echo finished > " + marker) + "";
+    const QString line = "cmd.exe /c Start \"\" /wait sh -c " +
+                         Process::quoteArgument("sleep 0.3; echo finished > " + marker) + "";
     const auto r = Process::start(line, false, false, true);
     EXPECT_TRUE(r.started);
     EXPECT_TRUE(QFile::exists(marker));
