@@ -118,8 +118,8 @@ TEST_F(SetupRunTest, MissingSetupProgramIsReportedAndTheStepCarriesOn)
 }
 
 // No SQL Server on this machine: the first "Tovább" gives up within the connection time-out and
-// shows the setup page.
-TEST_F(SetupRunTest, WithoutAnyServerTheFirstStepShowsTheSetupPage)
+// shows the setup page; the second finds no setup program and stays there.
+TEST_F(SetupRunTest, WithoutAnyServerTheWizardWalksThroughPagesZeroAndOne)
 {
     QFile settings(ProgramDir + "settings.ini");
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
@@ -131,6 +131,17 @@ TEST_F(SetupRunTest, WithoutAnyServerTheFirstStepShowsTheSetupPage)
     EXPECT_EQ(wizard->page(), InstallWizard::tsMssql);
     EXPECT_TRUE(wizard->statusLines().contains("Sikertelen master adatbázis kapcsolat!"));
     EXPECT_TRUE(dialogs.records.empty());
+
+    // Page 1 without a setup program in the install folder: the start fails, the instance still
+    // does not answer, and the wizard stays on the setup page.
+    const int before = wizard->statusLines().size();
+    wizard->btnTovabbMssqlClick();
+    EXPECT_EQ(dialogs.texts(platform::FakeDialogs::Kind::Box), QStringList{"GetLastError 2"});
+    EXPECT_EQ(wizard->statusLines().mid(before),
+              QStringList({"MSSQL telepítés indítása ...", "MSSQL telepítés befejezve!", "",
+                           "Sikertelen master adatbázis kapcsolat!",
+                           "Kérem kattintson a Tovább gombra!", ""}));
+    EXPECT_EQ(wizard->page(), InstallWizard::tsMssql);
 }
 
 } // namespace
