@@ -77,21 +77,10 @@ bool ParamValueToBool(const QVariant& value)
 {
     if (isNull(value))
         return false;
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
+    if (value.metaType().id() == QMetaType::Bool)
         return value.toBool();
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
+    if (platform::isNumberValue(value))
         return value.toDouble() != 0;
-    default:
-        break;
-    }
     const QString s = value.toString().trimmed().toUpper();
     static const QStringList yes{"T", "TRUE", "Y", "YES", "I", "IGEN"};
     static const QStringList no{"", "F", "FALSE", "N", "NO", "NEM"};

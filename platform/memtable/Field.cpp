@@ -185,6 +185,23 @@ bool isDateTimeType(FieldType t)
            t == FieldType::TimeStamp;
 }
 
+bool isNumberValue(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString fieldTypeName(FieldType t)
 {
     switch (t) {

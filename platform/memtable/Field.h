@@ -92,6 +92,8 @@ bool isNumericType(FieldType t);
 bool isIntegerType(FieldType t);  // Integer, SmallInt, LargeInt
 bool isDateTimeType(FieldType t); // Date, Time, DateTime, TimeStamp
 QString fieldTypeName(FieldType t);
+// Whether a value holds a number (an integer or floating-point QVariant, not a text or bool).
+bool isNumberValue(const QVariant& v);
 
 // Texts of values as people see them: the default locale's short date, long time (without a
 // time zone) and decimal separator.

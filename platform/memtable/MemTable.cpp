@@ -322,13 +322,7 @@ void MemTable::createDataSet()
         close();
     data_.reset(defs_);
     created_ = true;
-    order_ = std::move(keys);
-    filterExpr_ = std::move(expr);
-    active_ = true;
-    state_ = State::Browse;
-    makeFields();
-    applyView();
-    first();
+    activate(std::move(keys), std::move(expr));
 }
 
 void MemTable::open()
@@ -341,8 +335,13 @@ void MemTable::open()
     }
     auto keys = resolveOrder(data_.defs);
     auto expr = compileFilter(data_.defs);
-    order_ = std::move(keys);
-    filterExpr_ = std::move(expr);
+    activate(std::move(keys), std::move(expr));
+}
+
+void MemTable::activate(std::vector<OrderKey> order, std::unique_ptr<FilterExpression> filter)
+{
+    order_ = std::move(order);
+    filterExpr_ = std::move(filter);
     active_ = true;
     state_ = State::Browse;
     makeFields();
@@ -877,13 +876,7 @@ void MemTable::loadData(TableData&& data)
     defs_ = data.defs;
     data_ = std::move(data);
     created_ = true;
-    active_ = true;
-    state_ = State::Browse;
-    order_ = std::move(keys);
-    filterExpr_ = std::move(expr);
-    makeFields();
-    applyView();
-    first();
+    activate(std::move(keys), std::move(expr));
 }
 
 } // namespace platform

@@ -131,6 +131,8 @@ private:
     void checkInactive(const char* what) const;
     void checkBrowseMode(); // posts a pending insert or edit
     void makeFields();
+    // Opens the stored rows with the ordering and filter already checked against them.
+    void activate(std::vector<OrderKey> order, std::unique_ptr<FilterExpression> filter);
     std::vector<OrderKey> resolveOrder(const std::vector<FieldDef>& defs) const;
     std::unique_ptr<FilterExpression> compileFilter(const std::vector<FieldDef>& defs) const;
     void applyView();           // rebuilds the visible row list from order and filter

@@ -15,21 +15,12 @@ void MsCommand::setCommandText(const QString& text)
 
 void MsCommand::setParam(const QString& name, const QVariant& value)
 {
-    const QString bare = name.startsWith(u':') ? name.mid(1) : name;
-    if (!SqlText::parameterNames(text_).contains(bare, Qt::CaseInsensitive))
-        throw Error(QStringLiteral("A(z) '%1' paraméter nem szerepel az utasításban.").arg(bare));
-    for (auto& [n, v] : params_) {
-        if (n.compare(bare, Qt::CaseInsensitive) == 0) {
-            v = value;
-            return;
-        }
-    }
-    params_.emplace_back(bare, value);
+    SqlText::setValue(params_, text_, name, value);
 }
 
 QVariant MsCommand::param(const QString& name) const
 {
-    return SqlText::valueOf(params_, name.startsWith(u':') ? name.mid(1) : name);
+    return SqlText::valueOf(params_, name);
 }
 
 void MsCommand::execute()
@@ -37,10 +28,7 @@ void MsCommand::execute()
     if (!connection_)
         throw SqlError(QStringLiteral("A parancshoz nincs kapcsolat rendelve."));
     connection_->open();
-    SqlParamList bound;
-    for (const QString& n : SqlText::parameterNames(text_))
-        bound.emplace_back(n, SqlText::valueOf(params_, n));
-    connection_->session()->execute(text_, bound, false);
+    connection_->session()->execute(text_, SqlText::bound(text_, params_), false);
 }
 
 } // namespace platform

@@ -7,25 +7,6 @@
 
 namespace platform {
 
-namespace {
-bool isNumber(const QVariant& v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-} // namespace
-
 bool sqlValueIsNull(const QVariant& v)
 {
     return !v.isValid() || v.isNull();
@@ -37,7 +18,7 @@ bool sqlValueMatches(const QVariant& cell, const QVariant& wanted, LocateOptions
         return sqlValueIsNull(cell);
     if (sqlValueIsNull(cell))
         return false;
-    if (isNumber(cell) && isNumber(wanted))
+    if (isNumberValue(cell) && isNumberValue(wanted))
         return cell.toDouble() == wanted.toDouble();
     const QString a = cell.toString();
     const QString b = wanted.toString();
@@ -70,21 +51,12 @@ void MsQuery::setSQL(const QString& text)
 
 void MsQuery::setParam(const QString& name, const QVariant& value)
 {
-    QString bare = name.startsWith(u':') ? name.mid(1) : name;
-    if (!paramNames().contains(bare, Qt::CaseInsensitive))
-        throw Error(QStringLiteral("A(z) '%1' paraméter nem szerepel az utasításban.").arg(bare));
-    for (auto& [n, v] : params_) {
-        if (n.compare(bare, Qt::CaseInsensitive) == 0) {
-            v = value;
-            return;
-        }
-    }
-    params_.emplace_back(bare, value);
+    SqlText::setValue(params_, sql_, name, value);
 }
 
 QVariant MsQuery::param(const QString& name) const
 {
-    return SqlText::valueOf(params_, name.startsWith(u':') ? name.mid(1) : name);
+    return SqlText::valueOf(params_, name);
 }
 
 QStringList MsQuery::paramNames() const
@@ -94,10 +66,7 @@ QStringList MsQuery::paramNames() const
 
 std::vector<std::pair<QString, QVariant>> MsQuery::boundParams() const
 {
-    SqlParamList out;
-    for (const QString& n : paramNames())
-        out.emplace_back(n, SqlText::valueOf(params_, n));
-    return out;
+    return SqlText::bound(sql_, params_);
 }
 
 SqlSession& MsQuery::session()

@@ -7,6 +7,11 @@ bool isNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_';
 }
+
+QString bareName(const QString& name)
+{
+    return name.startsWith(u':') ? name.mid(1) : name;
+}
 } // namespace
 
 std::vector<SqlText::Occurrence> SqlText::parameters(const QString& sql)
@@ -75,10 +80,34 @@ QStringList SqlText::parameterNames(const QString& sql)
 
 QVariant SqlText::valueOf(const SqlParamList& params, const QString& name)
 {
+    const QString bare = bareName(name);
     for (const auto& [n, v] : params)
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
+        if (n.compare(bare, Qt::CaseInsensitive) == 0)
             return v;
     return {};
+}
+
+void SqlText::setValue(SqlParamList& params, const QString& sql, const QString& name,
+                       const QVariant& value)
+{
+    const QString bare = bareName(name);
+    if (!parameterNames(sql).contains(bare, Qt::CaseInsensitive))
+        throw Error(QStringLiteral("A(z) '%1' paraméter nem szerepel az utasításban.").arg(bare));
+    for (auto& [n, v] : params) {
+        if (n.compare(bare, Qt::CaseInsensitive) == 0) {
+            v = value;
+            return;
+        }
+    }
+    params.emplace_back(bare, value);
+}
+
+SqlParamList SqlText::bound(const QString& sql, const SqlParamList& params)
+{
+    SqlParamList out;
+    for (const QString& n : parameterNames(sql))
+        out.emplace_back(n, valueOf(params, n));
+    return out;
 }
 
 QString SqlText::toPositional(const QString& sql, const SqlParamList& params, QVariantList* values)

@@ -24,8 +24,16 @@ public:
     // a name without a value is bound as NULL.
     static QString toPositional(const QString& sql, const SqlParamList& params,
                                 QVariantList* values);
-    // Value of a name, letter case ignored; an invalid QVariant when absent.
+    // Value of a name (with or without its colon), letter case ignored; an invalid QVariant
+    // when absent.
     static QVariant valueOf(const SqlParamList& params, const QString& name);
+    // Sets the value of a parameter of the statement (name with or without its colon, letter
+    // case ignored); a name that does not stand in the text raises an Error.
+    static void setValue(SqlParamList& params, const QString& sql, const QString& name,
+                         const QVariant& value);
+    // The statement's parameters in order of first appearance, each with its value (NULL when
+    // none was set).
+    static SqlParamList bound(const QString& sql, const SqlParamList& params);
     // [name] with "]" doubled.
     static QString quoteIdentifier(const QString& name);
 };

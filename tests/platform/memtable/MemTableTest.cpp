@@ -3,6 +3,7 @@
 #include "platform/memtable/MemTable.h"
 
 #include <QLocale>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -25,6 +26,17 @@ void addUser(MemTable& t, int id, const QString& name, int group)
     t.fieldByName("NEV").setAsString(name);
     t.fieldByName("CSOP").setAsInteger(group);
     t.post();
+}
+
+// The family's reset before re-creating a table with another structure.
+void resetTable(MemTable& t)
+{
+    t.emptyDataSet();
+    t.close();
+    t.clearFields();
+    t.clearFieldDefs();
+    t.clearIndexDefs();
+    t.setIndexFieldNames({});
 }
 
 // The NEV values walked from the first row.
@@ -77,13 +89,7 @@ TEST(MemTableLifeCycle, CreateOpenCloseAndReset)
     t.open();
     EXPECT_EQ(t.recordCount(), 1);
 
-    // The family's reset before re-creating with another structure.
-    t.emptyDataSet();
-    t.close();
-    t.clearFields();
-    t.clearFieldDefs();
-    t.clearIndexDefs();
-    t.setIndexFieldNames({});
+    resetTable(t);
     EXPECT_EQ(t.fieldCount(), 0);
     t.addFieldDef("KOD", FieldType::String, 10);
     t.createDataSet();
@@ -92,6 +98,50 @@ TEST(MemTableLifeCycle, CreateOpenCloseAndReset)
     EXPECT_EQ(t.fieldByName("kod").fieldName(), "KOD"); // case ignored
     EXPECT_EQ(t.findField("ID"), nullptr);
     EXPECT_THROW(t.fieldByName("ID"), Error);
+}
+
+TEST_F(UsersTest, ResetForgetsTheOrderingOfTheOldStructure)
+{
+    // Each way of ordering the old table by a field the new structure lacks.
+    const std::function<void(MemTable&)> orderings[] = {
+        [](MemTable& m) { m.setIndexFieldNames("NEV"); },
+        [](MemTable& m) {
+            m.addIndexDef({"ixNev", "NEV;ID", true, true});
+            m.setIndexName("ixNev");
+        },
+    };
+    for (size_t i = 0; i < std::size(orderings); ++i) {
+        SCOPED_TRACE(i);
+        orderings[i](t);
+        ASSERT_EQ(names(t).size(), 4);
+        resetTable(t);
+        EXPECT_TRUE(t.indexDefs().empty());
+        EXPECT_TRUE(t.indexName().isEmpty());
+        EXPECT_TRUE(t.indexFieldNames().isEmpty());
+        EXPECT_TRUE(t.fieldDefs().empty());
+
+        t.addFieldDef("KOD", FieldType::String, 10);
+        t.createDataSet();
+        for (const char* kod : {"b", "a"}) {
+            t.append();
+            t.fieldByName("KOD").setAsString(kod);
+            t.post();
+        }
+        QStringList kods;
+        for (t.first(); !t.eof(); t.next())
+            kods << t.fieldByName("KOD").asString();
+        EXPECT_EQ(kods, QStringList({"b", "a"})); // as stored
+
+        // Back to the users for the next case.
+        t.close();
+        t.clearFields();
+        t.clearFieldDefs();
+        makeUsers(t);
+        addUser(t, 1, "Kovács", 10);
+        addUser(t, 2, "Árpád", 20);
+        addUser(t, 3, "Bence", 10);
+        addUser(t, 4, "éva", 20);
+    }
 }
 
 TEST(MemTableLifeCycle, BadDefinitionsAreRefused)

@@ -243,3 +243,35 @@ TEST(ScriptedCommand, ExecutesOnDemandWithoutTimeOut)
     orphan.setCommandText("SELECT 1");
     EXPECT_THROW(orphan.execute(), SqlError);
 }
+
+TEST(ScriptedCommand, BindsNamedParametersAsAQueryDoes)
+{
+    ScriptedFixture s;
+    MsConnection c;
+    const QString text = "DELETE FROM T WHERE A = :kod OR B = :Kod OR C = :nev";
+    MsCommand cmd;
+    cmd.setConnection(&c);
+    cmd.setCommandText(text);
+    cmd.setParam(":KOD", 7);
+    EXPECT_EQ(cmd.param("kod"), QVariant(7));
+    EXPECT_THROW(cmd.setParam("nincs", 1), Error);
+    cmd.execute();
+    MsQuery q;
+    q.setConnection(&c);
+    q.setSQL(text);
+    q.setParam(":KOD", 7);
+    q.execSQL();
+
+    const auto& st = s.backend->statements();
+    ASSERT_EQ(st.size(), 2u);
+    EXPECT_EQ(st[0].text, text);
+    EXPECT_EQ(st[0].params, st[1].params);
+    ASSERT_EQ(st[0].params.size(), 2u);
+    EXPECT_EQ(st[0].params[0].first, "kod");
+    EXPECT_EQ(st[0].params[0].second, QVariant(7));
+    EXPECT_FALSE(st[0].params[1].second.isValid()); // "nev" was not set: NULL
+
+    // A new text forgets the old values.
+    cmd.setCommandText("DELETE FROM T WHERE A = :kod");
+    EXPECT_FALSE(cmd.param("kod").isValid());
+}

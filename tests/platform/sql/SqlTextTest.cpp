@@ -49,3 +49,23 @@ TEST(SqlText, QuotesIdentifiers)
     EXPECT_EQ(SqlText::quoteIdentifier("PA_KOD"), "[PA_KOD]");
     EXPECT_EQ(SqlText::quoteIdentifier("a]b"), "[a]]b]");
 }
+
+TEST(SqlText, ValuesAreSetByNameAndBoundInOrderOfFirstAppearance)
+{
+    const QString sql = "UPDATE T SET A = :a, B = :Kod\r WHERE C = :kod OR D = ':z'";
+    platform::SqlParamList params;
+    SqlText::setValue(params, sql, ":KOD", 1);
+    SqlText::setValue(params, sql, "kod", 2); // the same parameter, replaced
+    EXPECT_EQ(params, platform::SqlParamList({{"KOD", 2}}));
+    EXPECT_EQ(SqlText::valueOf(params, ":Kod"), QVariant(2));
+    EXPECT_THROW(SqlText::setValue(params, sql, "z", 3), platform::Error); // only inside a text
+    EXPECT_THROW(SqlText::setValue(params, sql, "nincs", 3), platform::Error);
+    EXPECT_EQ(params.size(), 1u);
+
+    const platform::SqlParamList bound = SqlText::bound(sql, params);
+    ASSERT_EQ(bound.size(), 2u);
+    EXPECT_EQ(bound[0].first, "a");
+    EXPECT_FALSE(bound[0].second.isValid()); // not set: NULL
+    EXPECT_EQ(bound[1].first, "Kod");
+    EXPECT_EQ(bound[1].second, QVariant(2));
+}
