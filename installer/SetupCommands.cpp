@@ -12,7 +12,7 @@ QString SetupCommands::value(const QString& text)
     // An empty value stays empty: the switch is written without one, as before.
     if (text.isEmpty())
         return text;
-    return platform::Process::quoteArgument(text);
+    return platform::Process::quoteForInterpreter(text);
 }
 
 QString SetupCommands::startPrefix(const QString& setupPath)

@@ -16,11 +16,11 @@ struct SetupFields {
 };
 
 // Command lines that run the vendor's SQL Server Express setup unattended through the command
-// interpreter's start command, which waits for the setup itself. Values holding a blank or a
-// double quote are quoted by the Windows rules; a quoted program path gets the start command's
-// empty window title so that it is not taken as the title.
-class SetupCommands
-{
+// interpreter's start command, which waits for the setup itself. Values holding a blank, a double
+// quote or a metacharacter of the command interpreter (& | < > ^ and parentheses) are quoted by the
+// Windows rules, so that the interpreter neither splits nor acts on them; a quoted program path
+// gets the start command's empty window title so that it is not taken as the title.
+class SetupCommands {
 public:
     // The install command. maskPassword: the SA password is replaced by asterisks (for showing).
     static QString install(const SetupFields& f, bool maskPassword = false);

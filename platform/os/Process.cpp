@@ -22,15 +22,81 @@
 extern char** environ;
 #endif
 
-namespace platform
-{
+namespace platform {
 
-namespace
-{
+namespace {
 
 bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t';
+}
+
+// Characters the command interpreter acts on outside double quotes.
+bool isInterpreterMeta(QChar c)
+{
+    return c == u'&' || c == u'|' || c == u'<' || c == u'>' || c == u'^' || c == u'(' || c == u')';
+}
+
+bool needsQuotes(const QString& s, bool forInterpreter)
+{
+    if (s.isEmpty())
+        return true;
+    for (const QChar c : s)
+        if (isBlank(c) || c == u'"' || (forInterpreter && isInterpreterMeta(c)))
+            return true;
+    return false;
+}
+
+// The argument in double quotes, escaped so that the C runtime's splitting gives it back.
+QString runtimeQuoted(const QString& argument)
+{
+    QString out = QStringLiteral("\"");
+    qsizetype backslashes = 0;
+    for (const QChar c : argument) {
+        if (c == u'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == u'"') {
+            out += QString(backslashes * 2 + 1, u'\\');
+            out += u'"';
+        } else {
+            out += QString(backslashes, u'\\');
+            out += c;
+        }
+        backslashes = 0;
+    }
+    out += QString(backslashes * 2, u'\\'); // so that the closing quote stays a quote
+    out += u'"';
+    return out;
+}
+
+// The command interpreter's first reading of a command: outside double quotes "^" makes the next
+// character plain and & | < > end the command. Returns the command text as the interpreter hands
+// it on.
+QString interpreterCommand(const QString& s)
+{
+    QString out;
+    bool inQuote = false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == u'"') {
+            inQuote = !inQuote;
+            out += c;
+            continue;
+        }
+        if (!inQuote) {
+            if (c == u'^') {
+                if (++i < s.size())
+                    out += s[i];
+                continue;
+            }
+            if (c == u'&' || c == u'|' || c == u'<' || c == u'>')
+                break;
+        }
+        out += c;
+    }
+    return out;
 }
 
 qsizetype skipBlanks(const QString& s, qsizetype i)
@@ -145,34 +211,31 @@ QStringList Process::splitCommandLine(const QString& commandLine)
 
 QString Process::quoteArgument(const QString& argument)
 {
-    const bool plain = !argument.isEmpty() && !argument.contains(u' ') &&
-                       !argument.contains(u'\t') && !argument.contains(u'"');
-    if (plain)
+    return needsQuotes(argument, false) ? runtimeQuoted(argument) : argument;
+}
+
+QString Process::quoteForInterpreter(const QString& argument)
+{
+    if (!needsQuotes(argument, true))
         return argument;
-    QString out = QStringLiteral("\"");
-    qsizetype backslashes = 0;
-    for (const QChar c : argument) {
-        if (c == u'\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == u'"') {
-            out += QString(backslashes * 2 + 1, u'\\');
-            out += u'"';
-        } else {
-            out += QString(backslashes, u'\\');
-            out += c;
-        }
-        backslashes = 0;
+    const QString quoted = runtimeQuoted(argument);
+    if (!argument.contains(u'"'))
+        return quoted; // every metacharacter stands inside the quotes
+    // The interpreter takes every double quote, escaped or not, as opening or closing its quotes,
+    // so inside quotes of the runtime it would lose track: "^" before every double quote and
+    // metacharacter makes it read none of them, and it hands the text on without the "^".
+    QString out;
+    for (const QChar c : quoted) {
+        if (c == u'"' || isInterpreterMeta(c))
+            out += u'^';
+        out += c;
     }
-    out += QString(backslashes * 2, u'\\'); // so that the closing quote stays a quote
-    out += u'"';
     return out;
 }
 
 QString Process::quoteProgram(const QString& path)
 {
-    if (!path.isEmpty() && !path.contains(u' ') && !path.contains(u'\t') && !path.contains(u'"'))
+    if (!needsQuotes(path, true))
         return path;
     // The program name rule has no escapes: a quote inside a path cannot be carried, drop it.
     QString inner = path;
@@ -197,34 +260,35 @@ Process::Invocation Process::interpret(const QString& commandLine, bool wait)
         if (sw.compare(u"/c", Qt::CaseInsensitive) == 0 ||
             sw.compare(u"/k", Qt::CaseInsensitive) == 0) {
             isInterpreter = true;
-            j = skipBlanks(commandLine, end);
-            const QString word = peekWord(commandLine, j, end);
+            const QString command = interpreterCommand(commandLine.mid(end));
+            j = skipBlanks(command, 0);
+            const QString word = peekWord(command, j, end);
             if (word.compare(u"start", Qt::CaseInsensitive) == 0) {
                 // The start command: its first quoted word is the window title; "/wait" makes it
                 // wait for the program; other switches are read and ignored.
                 bool startWaits = false;
                 bool haveTitle = false;
-                j = skipBlanks(commandLine, end);
-                while (j < commandLine.size()) {
-                    if (commandLine[j] == u'"' && !haveTitle) {
-                        const qsizetype close = commandLine.indexOf(u'"', j + 1);
-                        j = close < 0 ? commandLine.size() : close + 1;
+                j = skipBlanks(command, end);
+                while (j < command.size()) {
+                    if (command[j] == u'"' && !haveTitle) {
+                        const qsizetype close = command.indexOf(u'"', j + 1);
+                        j = close < 0 ? command.size() : close + 1;
                         haveTitle = true;
-                        j = skipBlanks(commandLine, j);
+                        j = skipBlanks(command, j);
                         continue;
                     }
-                    if (commandLine[j] == u'/' && isStartOption(peekWord(commandLine, j, end))) {
-                        const QString option = peekWord(commandLine, j, end);
+                    if (command[j] == u'/' && isStartOption(peekWord(command, j, end))) {
+                        const QString option = peekWord(command, j, end);
                         if (option.compare(u"/wait", Qt::CaseInsensitive) == 0)
                             startWaits = true;
-                        j = skipBlanks(commandLine, end);
+                        j = skipBlanks(command, end);
                         continue;
                     }
                     break;
                 }
                 inv.wait = wait && startWaits;
             }
-            rest = commandLine.mid(j);
+            rest = command.mid(j);
         }
     }
     if (!isInterpreter)
@@ -300,8 +364,7 @@ ProcessStart Process::start(const QString& text, bool asProgramPath, bool show, 
 
 #else
 
-namespace
-{
+namespace {
 
 // The program as given when it exists there, else found on the search path.
 QString locateProgram(const QString& program)

@@ -3,8 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace platform
-{
+namespace platform {
 
 // Outcome of a process start. error is the operating system's error number in the Windows
 // numbering (2: the program does not exist, 5: access denied, ...); 0 when started.
@@ -16,8 +15,7 @@ struct ProcessStart {
 // Starts external programs the way the Windows process API does: from a command line that is
 // split into program and arguments by the Windows rules, or from a program path alone. Elsewhere a
 // small stand-in for the Windows command interpreter runs "cmd.exe /c [Start [title] [/wait]] ...".
-class Process
-{
+class Process {
 public:
     // What a command line starts once the command interpreter stand-in has read it.
     struct Invocation {
@@ -34,13 +32,22 @@ public:
     // not empty and holds no blank, tab or double quote is returned as it is.
     static QString quoteArgument(const QString& argument);
 
-    // Quotes a program path for the start of a command line when it holds a blank, tab or double
-    // quote; otherwise returns it as it is.
+    // Quotes one argument of a command line that the command interpreter reads first: like
+    // quoteArgument, but a metacharacter of the interpreter (& | < > ^ and parentheses) also asks
+    // for quotes, and one that the interpreter would still see outside its quotes (after an escaped
+    // double quote) gets its escape character "^". An argument without blanks, tabs, double quotes
+    // or metacharacters is returned as it is.
+    static QString quoteForInterpreter(const QString& argument);
+
+    // Quotes a program path for the start of a command line when it holds a blank, tab, double
+    // quote or a metacharacter of the command interpreter; otherwise returns it as it is.
     static QString quoteProgram(const QString& path);
 
     // Reads a command line as the command interpreter would: "cmd.exe /c Start /wait rest" and
     // "cmd.exe /c Start \"title\" /wait rest" run rest and wait for it when wait is asked; "cmd.exe
-    // /c rest" runs rest; any other command line runs as it stands.
+    // /c rest" runs rest; any other command line runs as it stands. After "cmd.exe /c", outside
+    // double quotes, "^" makes the next character plain and an unescaped & | < or > ends the
+    // command: what follows it (a further command or a redirection) is not carried out.
     static Invocation interpret(const QString& commandLine, bool wait);
 
     // Starts a process. asProgramPath: text is a program path without arguments; otherwise a

@@ -11,8 +11,7 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace
-{
+namespace {
 
 SetupFields defaults(int serverType)
 {
@@ -132,6 +131,38 @@ TEST(SetupCommandsTest, BlanksAndQuotesAreQuotedByTheWindowsRules)
     const auto removal = platform::Process::interpret(SetupCommands::remove(f), true);
     EXPECT_EQ(removal.program, f.setupPath);
     EXPECT_EQ(removal.arguments.last(), "/INSTANCENAME=SQL EXPRESS");
+}
+
+// A value with a metacharacter of the command interpreter but no blank (an SA password "a&b")
+// would otherwise make the interpreter end the command there or run what follows: it is quoted,
+// and the setup program still receives it whole.
+TEST(SetupCommandsTest, InterpreterMetacharactersAreQuoted)
+{
+    for (const int entry : {0, 2}) {
+        SetupFields f = defaults(entry);
+        f.saPassword = "a&b";
+        const QString c = SetupCommands::install(f);
+        EXPECT_TRUE(c.contains(R"(SAPWD="a&b" )")) << c.toStdString();
+        EXPECT_TRUE(c.startsWith(R"(cmd.exe /c Start /wait C:\merkant\install\SQLEXPR.EXE )"));
+    }
+
+    SetupFields f = defaults(1);
+    f.setupPath = R"(C:\R&D\install\SQLEXPR2014_x64_ENU.EXE)";
+    f.saPassword = R"q(p|w>1^(x)"&)q";
+    f.instanceName = "KQ&1";
+    const auto inv = platform::Process::interpret(SetupCommands::install(f), true);
+    EXPECT_EQ(inv.program, f.setupPath);
+    EXPECT_TRUE(inv.wait);
+    EXPECT_EQ(inv.arguments.size(), 14);
+    EXPECT_TRUE(inv.arguments.contains("/SAPWD=" + f.saPassword));
+    EXPECT_TRUE(inv.arguments.contains("/INSTANCENAME=KQ&1"));
+    EXPECT_EQ(inv.arguments.last(), "/SQLCOLLATION=Hungarian_CI_AS");
+
+    f.serverType = 0;
+    f.remove = "SQL&Tools";
+    const auto removal = platform::Process::interpret(SetupCommands::remove(f), true);
+    EXPECT_EQ(removal.program, f.setupPath);
+    EXPECT_EQ(removal.arguments, QStringList({"/qb", "REMOVE=SQL&Tools", "INSTANCENAME=KQ&1"}));
 }
 
 const char* const kOptions[] = {

@@ -17,11 +17,9 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace
-{
+namespace {
 
-class SetupRunTest : public AppFixture
-{
+class SetupRunTest : public AppFixture {
 protected:
     void SetUp() override
     {
@@ -98,6 +96,38 @@ TEST_F(SetupRunTest, ValuesWithBlanksAndQuotesArriveWhole)
     wizard->btnRemoveClick();
     EXPECT_EQ(received(setup), QStringList({"/QS", "/Action=Uninstall",
                                             "/FEATURES=SQL,AS,RS,IS,Tools", "/INSTANCENAME=KQ"}));
+}
+
+// Metacharacters of the command interpreter in the SA password or in the setup folder: the
+// program still starts, is waited for, and receives the password whole.
+TEST_F(SetupRunTest, InterpreterMetacharactersArriveWhole)
+{
+    const struct {
+        int entry;
+        const char* folder;
+        const char* password;
+        const char* passwordSwitch;
+    } cases[] = {
+        {0, "merkant-XXXXXX", "a&b", "SAPWD="},
+        {2, "R&D (x86) XXXXXX", "x|y<z>w^v(u)", "/SAPWD="},
+        {1, "merkant-XXXXXX", "q\"&r", "/SAPWD="},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir(QDir::tempPath() + "/" + QString::fromUtf8(c.folder));
+        ASSERT_TRUE(dir.isValid());
+        const QString setup = dir.filePath("install/SQLEXPR.EXE");
+        placeSetup(setup);
+        WizardFields& f = wizard->fields();
+        f.CblDataBaseTyp = c.entry;
+        f.edtSQLEXPREXE = setup;
+        f.edtSAPWD = QString::fromUtf8(c.password);
+        wizard->btnInstallClick();
+        const QStringList args = received(setup);
+        EXPECT_EQ(args.size(), c.entry == 0 ? 7 : 14) << c.password;
+        EXPECT_TRUE(args.contains(QString::fromUtf8(c.passwordSwitch) + f.edtSAPWD))
+            << c.password << ": " << args.join(u'|').toStdString();
+        EXPECT_TRUE(dialogs.records.empty()) << c.password;
+    }
 }
 
 TEST_F(SetupRunTest, RemovalOf2005)

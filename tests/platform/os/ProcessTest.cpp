@@ -13,17 +13,14 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace
-{
+namespace {
 
 struct SplitCase {
     const char* line;
     QStringList expected;
 };
 
-class SplitTest : public ::testing::TestWithParam<SplitCase>
-{
-};
+class SplitTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitTest, FollowsTheWindowsRuntimeRules)
 {
@@ -88,9 +85,7 @@ struct InterpretCase {
     bool waits;
 };
 
-class InterpretTest : public ::testing::TestWithParam<InterpretCase>
-{
-};
+class InterpretTest : public ::testing::TestWithParam<InterpretCase> {};
 
 TEST_P(InterpretTest, ReadsTheCommandInterpreterPrefix)
 {
@@ -133,10 +128,71 @@ INSTANTIATE_TEST_SUITE_P(
         // The interpreter running a command directly waits for it.
         InterpretCase{"cmd /c prog a", true, "prog", {"a"}, true},
         // Any other command line runs as it stands.
-        InterpretCase{"prog Start /wait x", true, "prog", {"Start", "/wait", "x"}, true}));
+        InterpretCase{"prog Start /wait x", true, "prog", {"Start", "/wait", "x"}, true},
+        // Behind the interpreter, an unquoted & | < > ends the command; what follows is not part
+        // of the program's arguments.
+        InterpretCase{"cmd.exe /c Start /wait prog SAPWD=a&b INSTANCENAME=X",
+                      true,
+                      "prog",
+                      {"SAPWD=a"},
+                      true},
+        InterpretCase{"cmd /c prog a|b", true, "prog", {"a"}, true},
+        InterpretCase{"cmd.exe /c Start /wait prog a>out.txt", true, "prog", {"a"}, true},
+        InterpretCase{"cmd.exe /c Start /wait prog a<in.txt b", true, "prog", {"a"}, true},
+        // "^" makes the next character plain; inside quotes everything is plain.
+        InterpretCase{
+            "cmd.exe /c Start /wait prog a^&b ^^c (d)", true, "prog", {"a&b", "^c", "(d)"}, true},
+        InterpretCase{R"(cmd.exe /c Start /wait prog "a&b|c<d>e^f" x)",
+                      true,
+                      "prog",
+                      {"a&b|c<d>e^f", "x"},
+                      true},
+        // Without the interpreter nobody reads those characters.
+        InterpretCase{"prog a&b ^c", true, "prog", {"a&b", "^c"}, true}));
 
-class ProcessStartTest : public ::testing::Test
+TEST(ProcessQuote, InterpreterQuotingKeepsPlainValuesAndQuotesMetacharacters)
 {
+    for (const QString a : {"SQLEXPRESSKQ", "/qb", R"(C:\x\y\)", "a'b]c", "Kq", "Mrk2019#Sql"})
+        EXPECT_EQ(Process::quoteForInterpreter(a), a);
+    const struct {
+        const char* value;
+        const char* quoted;
+    } cases[] = {
+        {"a&b", R"("a&b")"},
+        {"a|b", R"("a|b")"},
+        {"a<b>c", R"("a<b>c")"},
+        {"a^b", R"("a^b")"},
+        {"f(x)", R"q("f(x)")q"},
+        {"a b", R"("a b")"},
+        {R"(a"b&c)", R"(^"a\^"b^&c^")"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Process::quoteForInterpreter(QString::fromUtf8(c.value)),
+                  QString::fromUtf8(c.quoted))
+            << c.value;
+    // A program path with a metacharacter is quoted as well.
+    EXPECT_EQ(Process::quoteProgram(R"(C:\R&D\SQLEXPR.EXE)"), R"("C:\R&D\SQLEXPR.EXE")");
+}
+
+// Every value passes the interpreter and the runtime whole, also next to another quoted value
+// (an odd number of quotes in one value must not change how the interpreter reads the next).
+TEST(ProcessQuote, InterpreterQuotedValuesArriveWhole)
+{
+    const QStringList hostile = {"a&b",    "a|b",      "a<b",      "a>b",       "a^b",       "(a)",
+                                 R"(a"b)", R"(a"b&c)", R"("&")",   R"(x\"&|y)", R"(a b"c\)", R"(\)",
+                                 "^",      "&&",       R"(""|"")", ""};
+    for (const QString& a : hostile) {
+        const QString line =
+            "cmd.exe /c Start \"\" /wait prog /SAPWD=" + Process::quoteForInterpreter(a) +
+            " /X=" + Process::quoteForInterpreter("p&q") + " end";
+        const Process::Invocation inv = Process::interpret(line, true);
+        EXPECT_EQ(inv.program, "prog") << line.toStdString();
+        EXPECT_EQ(inv.arguments, QStringList({"/SAPWD=" + a, "/X=p&q", "end"}))
+            << line.toStdString();
+    }
+}
+
+class ProcessStartTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString path(const QString& name) const { return dir.filePath(name); }
