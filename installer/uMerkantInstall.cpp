@@ -20,10 +20,10 @@
 
 TfMerkantInstall* fMerkantInstall = nullptr;
 
-namespace
-{
+namespace {
 
 constexpr int kPageWidth = 458;
+constexpr int kPageHeight = 326;
 
 QFont arial(int pixels, bool bold)
 {
@@ -121,7 +121,9 @@ TfMerkantInstall::TfMerkantInstall(QWidget* parent) : QWidget(parent)
 
     pcWizard = new QStackedWidget(this);
     pcWizard->setObjectName(QStringLiteral("pcWizard"));
-    pcWizard->setGeometry(174, 0, kPageWidth, 313);
+    // The page area reaches under the status box, which lies above it; the pages keep their
+    // controls clear of that strip.
+    pcWizard->setGeometry(174, 0, kPageWidth, kPageHeight);
 
     mHiba = new QPlainTextEdit(this);
     mHiba->setObjectName(QStringLiteral("mHiba"));

@@ -3,6 +3,7 @@
 #include "installer/InstallerSettings.h"
 #include "installer/uMerkantInstall.h"
 #include "platform/sql/ScriptedBackend.h"
+#include "runtime/Environment.h"
 #include "runtime/uGlobalDB.h"
 #include "support/AppFixture.h"
 
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTest>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -23,11 +25,9 @@ inline void PrintTo(const QString& s, std::ostream* os)
 using platform::ScriptedBackend;
 using Reply = platform::ScriptedBackend::Reply;
 
-namespace
-{
+namespace {
 
-class WindowTest : public AppFixture
-{
+class WindowTest : public AppFixture {
 protected:
     void SetUp() override
     {
@@ -91,6 +91,90 @@ TEST_F(WindowTest, WindowOpensOnTheWelcomePage)
     // Choosing another server type changes the setup path shown.
     types->setCurrentIndex(1);
     EXPECT_TRUE(child<QLineEdit>("edtSQLEXPREXE")->text().endsWith("SQLEXPR2014_x64_ENU.EXE"));
+}
+
+TEST_F(WindowTest, GeometryFontsHintsAndCaption)
+{
+    EXPECT_EQ(w->windowTitle(),
+              "Merkant telepítő - " + GetVersionString(QCoreApplication::applicationFilePath()));
+    EXPECT_EQ(w->size(), QSize(632, 359));
+    EXPECT_EQ(w->minimumSize(), w->maximumSize()); // fixed border
+    const Qt::WindowFlags flags = w->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+
+    EXPECT_EQ(child<QWidget>("pLeft")->width(), 172);
+    EXPECT_EQ(child<QWidget>("pLeft")->x(), 0);
+    auto* pages = child<QStackedWidget>("pcWizard");
+    EXPECT_EQ(pages->size(), QSize(458, 326));
+    EXPECT_EQ(pages->geometry().right(), 631);
+    EXPECT_TRUE(w->findChildren<QTabBar*>().isEmpty()); // no page tabs to click
+    const QStringList captions = {"1", "2", "3", "4", "0"};
+    for (int i = 0; i < pages->count(); ++i)
+        EXPECT_EQ(pages->widget(i)->windowTitle(), captions[i]) << i;
+
+    auto* status = child<QPlainTextEdit>("mHiba");
+    EXPECT_EQ(status->geometry(), QRect(0, 313, 632, 46));
+    EXPECT_TRUE(status->isReadOnly());
+    EXPECT_FALSE(status->focusPolicy() & Qt::TabFocus);
+    // The status box lies above the page area, and no page control reaches under it.
+    const QList<QWidget*> siblings = w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    EXPECT_GT(siblings.indexOf(status), siblings.indexOf(pages));
+    for (QWidget* c : pages->findChildren<QWidget*>()) {
+        if (qobject_cast<QLineEdit*>(c) || qobject_cast<QPushButton*>(c) ||
+            qobject_cast<QComboBox*>(c)) {
+            EXPECT_LE(c->mapTo(w, QPoint(0, c->height())).y(), 313)
+                << c->objectName().toStdString();
+        }
+    }
+
+    // Titles: bold Arial of 27 pixels, centred.
+    const QStringList titles = {"Üdvözöljük az MSSQL \r\ntelepítő programjában",
+                                "Az MSSQL szerver \r\nparaméteres telepítése",
+                                "A rendszer adatbázis \r\nelőkészítése",
+                                "A rendszer telepítés\r\nbefejezve"};
+    for (const QString& t : titles) {
+        QLabel* found = nullptr;
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (l->text() == t)
+                found = l;
+        ASSERT_NE(found, nullptr) << t.toStdString();
+        EXPECT_EQ(found->font().family(), "Arial");
+        EXPECT_EQ(found->font().pixelSize(), 27);
+        EXPECT_TRUE(found->font().bold());
+        EXPECT_TRUE(found->alignment() & Qt::AlignHCenter);
+    }
+
+    // Field labels: Arial of 11 pixels, the listed ones bold; captions and hints.
+    const struct {
+        const char* name;
+        const char* caption;
+        bool bold;
+        const char* hint;
+    } labels[] = {
+        {"lblDataBaseTyp", "Adatbázis tipusa:", true, ""},
+        {"lblTERMINAL", "TERMINAL:", false, ""},
+        {"lblINSTANCENAME", "INSTANCENAME:", true, ""},
+        {"lblPIDKEY", "PIDKEY:", false, ""},
+        {"lblADDLOCAL", "ADDLOCAL:", false, ""},
+        {"lblSECURITYMODE", "SEC.MODE", false, "SECURITYMODE"},
+        {"lblPROT", "PROT:", false, "DISABLENETWORKPROTOCOLS"},
+        {"lblSAPWD", "SAPWD:", true, ""},
+        {"lblSQLEXPREXE", "Az SQLEXPR.EXE indítási helye:", true, ""},
+        {"lblDataBase", "Adatbázis neve:", true, ""},
+        {"lblMdf", "Adatbázs fájlok (mdf+log) helye (.\\db):", true, ""},
+        {"lblBak", "Mentés helye + fájl neve (.\\bak\\merkant_alap.bak):", true, ""},
+        {"lblREMOVE", "REMOVE:", false, ""},
+    };
+    for (const auto& l : labels) {
+        auto* label = child<QLabel>(l.name);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromUtf8(l.caption)) << l.name;
+        EXPECT_EQ(label->font().family(), "Arial") << l.name;
+        EXPECT_EQ(label->font().pixelSize(), 11) << l.name;
+        EXPECT_EQ(label->font().bold(), l.bold) << l.name;
+        EXPECT_EQ(label->toolTip(), QString::fromUtf8(l.hint)) << l.name;
+    }
 }
 
 TEST_F(WindowTest, ClickingThroughTheWholeWizard)

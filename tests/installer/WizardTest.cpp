@@ -3,9 +3,11 @@
 #include "installer/InstallWizard.h"
 #include "installer/InstallerSettings.h"
 #include "installer/SetupCommands.h"
+#include "platform/Error.h"
 #include "platform/sql/MsConnection.h"
 #include "platform/sql/ScriptedBackend.h"
 #include "runtime/Config.h"
+#include "runtime/Connect.h"
 #include "runtime/Globals.h"
 #include "runtime/uGlobalDB.h"
 #include "support/AppFixture.h"
@@ -23,13 +25,11 @@ using platform::FakeDialogs;
 using platform::ScriptedBackend;
 using Reply = platform::ScriptedBackend::Reply;
 
-namespace
-{
+namespace {
 
 const QString kMasterText = "Kapcsolódás a(z) SQLEXPRESSKQ master adatbázisához ...";
 
-class WizardTest : public AppFixture
-{
+class WizardTest : public AppFixture {
 protected:
     void SetUp() override
     {
@@ -87,6 +87,30 @@ protected:
     }
 
     QString sep() const { return QDir::separator(); }
+
+    // "Tovább" on pages 0 and 2 against an instance and a database that both answer.
+    void restoreOverExistingDatabase()
+    {
+        open();
+        reachDatabasePage();
+        dbUp = true;
+        wizard->btnTovabbDbClick();
+        ASSERT_TRUE(dialogs.records.empty());
+    }
+
+    // PARAM0 to PARAM4 as the installer records them with the defaults.
+    static QStringList installerValues()
+    {
+        return {TerminalName + "\\SQLEXPRESSKQ", "merkant", "AUSERVER", "sa",
+                InstallerSettings::defaultSaPassword()};
+    }
+
+    // PARAM0 to PARAM9 of a section of "config.ini".
+    static QStringList section(const QString& name)
+    {
+        ConfigRead(name);
+        return {Param0, Param1, Param2, Param3, Param4, Param5, Param6, Param7, Param8, Param9};
+    }
 
     std::shared_ptr<ScriptedBackend> backend;
     std::unique_ptr<InstallWizard> wizard;
@@ -392,24 +416,116 @@ TEST_F(WizardTest, RestoreRewritesOnlyTheMarkedServerSections)
     ConfigWrite("SERVERDB2", "MASIKGEP\\SQL", "masik", "AUSERVER", "u", "p");
     ConfigWrite("SERVERDB3", "GEPNEV\\SQL", "ekezet", "AUSERVER", "u", "p"); // without accents
     ConfigWrite("SERVERDB9", "GÉPNÉV", "utolso");
-    open();
-    reachDatabasePage();
-    dbUp = true;
-    wizard->btnTovabbDbClick();
-    ASSERT_TRUE(dialogs.records.empty());
-
-    const QStringList installer = {TerminalName + "\\SQLEXPRESSKQ", "merkant", "AUSERVER", "sa",
-                                   InstallerSettings::defaultSaPassword()};
-    const auto section = [](const QString& name) {
-        ConfigRead(name);
-        return QStringList{Param0, Param1, Param2, Param3, Param4,
-                           Param5, Param6, Param7, Param8, Param9};
-    };
+    restoreOverExistingDatabase();
+    const QStringList installer = installerValues();
     EXPECT_EQ(section("SERVERDB1"), installer + QStringList({"P5", "P6", "P7", "P8", "P9"}));
     EXPECT_EQ(section("SERVERDB2"),
               QStringList({"MASIKGEP\\SQL", "masik", "AUSERVER", "u", "p", "", "", "", "", ""}));
     EXPECT_EQ(section("SERVERDB3").first(), "GEPNEV\\SQL");
     EXPECT_EQ(section("SERVERDB9").mid(0, 5), installer);
+    EXPECT_EQ(section("MSSQL").mid(0, 5), installer);
+}
+
+// "Tovább" on page 2 locks "Kilépés" while its steps run and releases it at the end, whichever
+// way the steps go. A first complete run leaves it usable, so the second run shows the locking.
+struct KilepPath {
+    const char* name;
+    bool dbExists;       // the database answers before creation
+    bool dbAfterCreate;  // it answers once created
+    const char* failing; // start of the statement the server refuses (empty: none)
+    bool connectThrows;  // an error escapes the connection step
+};
+
+class KilepTest : public WizardTest, public ::testing::WithParamInterface<KilepPath> {};
+
+TEST_P(KilepTest, KilepIsLockedWhileTheDatabaseStepsRun)
+{
+    const KilepPath& c = GetParam();
+    open();
+    reachDatabasePage();
+    dbUp = true;
+    wizard->btnTovabbDbClick();
+    ASSERT_TRUE(wizard->isEnabled("btnKilep"));
+    dialogs.records.clear();
+
+    // The steps of the second run see the button's state at every connection and statement.
+    QList<bool> kilepDuringSteps;
+    bool throwNow = c.connectThrows;
+    wizard->setConnector([&](platform::MsConnection& conn, const QString& server,
+                             const QString& database, const QString& auth, const QString& user,
+                             const QString& password, bool show) {
+        kilepDuringSteps << wizard->isEnabled("btnKilep");
+        if (throwNow)
+            throw platform::Error(QStringLiteral("Váratlan hiba"));
+        return ConnectDB(conn, server, database, auth, user, password, show);
+    });
+    backend->on(
+        [&](const QString& t) {
+            kilepDuringSteps << wizard->isEnabled("btnKilep");
+            if (t.startsWith(" CREATE DATABASE") && c.dbAfterCreate)
+                dbUp = true;
+            return *c.failing && t.startsWith(QString::fromUtf8(c.failing));
+        },
+        Reply::failure("A kiszolgáló hibája"));
+    dbUp = c.dbExists;
+    wizard->btnTovabbDbClick();
+
+    ASSERT_FALSE(kilepDuringSteps.isEmpty());
+    EXPECT_FALSE(kilepDuringSteps.contains(true)) << c.name;
+    EXPECT_TRUE(wizard->isEnabled("btnKilep")) << c.name;
+    EXPECT_EQ(dialogs.records.empty(), !*c.failing && !c.connectThrows) << c.name;
+    if (c.connectThrows) {
+        EXPECT_EQ(dialogs.texts(FakeDialogs::Kind::Box), QStringList{"Váratlan hiba"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, KilepTest,
+    ::testing::Values(KilepPath{"existing", true, true, "", false},
+                      KilepPath{"created", false, true, "", false},
+                      KilepPath{"creationFails", false, true, " EXEC dbo.sp_dbcmptlevel", false},
+                      KilepPath{"neverAnswers", false, false, "", false},
+                      KilepPath{"restoreFails", true, true, " RESTORE DATABASE", false},
+                      KilepPath{"errorEscapes", true, true, "", true}),
+    [](const ::testing::TestParamInfo<KilepPath>& info) { return info.param.name; });
+
+// The database name of the connection settings follows the name field after the creation step,
+// whether the creation succeeded or failed.
+TEST_F(WizardTest, CreationLeavesTheDatabaseNameOfTheField)
+{
+    for (const bool fails : {false, true}) {
+        open();
+        reachDatabasePage();
+        backend->on([fails](const QString& t) { return fails && t.startsWith(" CREATE DATABASE"); },
+                    Reply::failure("Database 'uj' already exists."));
+        wizard->fields().edtDataBase = "uj";
+        ConnDataBase = "regi";
+        dialogs.records.clear();
+        wizard->btnCreateClick();
+        EXPECT_EQ(ConnDataBase, "uj") << fails;
+        EXPECT_EQ(dialogs.messages().size(), fails ? 1 : 0);
+    }
+}
+
+// A "config.ini" written by the family's programs, in their code page: the accented placeholder
+// in any letter case marks a section, the placeholder without accents does not, and every other
+// key and section stays as it was.
+TEST_F(WizardTest, RestoreRecognisesThePlaceholderInTheFamilysConfigFile)
+{
+    QFile fixture(MERKANT_INSTALLER_FIXTURES "/config-cp1250.ini");
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray original = fixture.readAll();
+    QFile config(ConfigFilePath());
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(original);
+    config.close();
+
+    restoreOverExistingDatabase();
+    const QStringList installer = installerValues();
+    EXPECT_EQ(section("SERVERDB1"), installer + QStringList({"Számla", "", "", "", ""}));
+    EXPECT_EQ(section("SERVERDB2"), installer + QStringList({"", "", "", "", ""}));
+    EXPECT_EQ(section("SERVERDB3").mid(0, 2), QStringList({"GEPNEV\\SQL", "ékezet nélkül"}));
+    EXPECT_EQ(section("DATABASE").first(), "gépnév\\marad");
     EXPECT_EQ(section("MSSQL").mid(0, 5), installer);
 }
 
