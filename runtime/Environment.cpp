@@ -253,7 +253,7 @@ void DeleteFiles(const QString& mask, const QString& folder)
     for (const QString& name : d.entryList(
              QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted)) {
         if (platform::matchesFileMask(name, mask))
-            QFile::remove(folder + name);
+            QFile::remove(d.filePath(name)); // inside folder even when its separator is missing
     }
 }
 

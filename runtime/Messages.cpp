@@ -5,6 +5,28 @@
 #include <QLocale>
 #include <QObject>
 
+namespace
+{
+
+// The locale's long time format without its time-zone field: the family's long time is the time
+// with seconds (Windows gives exactly that; other systems add the zone's name).
+QString longTimeFormat(const QLocale& locale)
+{
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString out;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == '\'')
+            quoted = !quoted;
+        if (!quoted && c == 't')
+            continue;
+        out += c;
+    }
+    return out.simplified();
+}
+
+} // namespace
+
 int EMsgShow(const QString& text, const QString& buttons)
 {
     const auto kind =
@@ -23,7 +45,7 @@ QString EMsgErrorText(const QObject* source, const QString& text)
     const QDateTime now = services().clock->now();
     const QLocale locale = QLocale::system();
     const QString stamp = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                          locale.toString(now.time(), QLocale::LongFormat);
+                          locale.toString(now.time(), longTimeFormat(locale));
     return text + QStringLiteral("\r\n( ") + (owner ? owner->objectName() : QString()) +
            QLatin1Char('.') + source->objectName() + QStringLiteral(" - ") + stamp +
            QStringLiteral(" )");

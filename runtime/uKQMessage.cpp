@@ -174,7 +174,8 @@ int TEMsg::ShowMsg(const QString& text, MsgKind typ, const QString& buttons)
             left += button->width() + 9;
         }
         dlg->setFixedSize(w, h);
-        panel->setGeometry(0, 0, w, h);
+        // The panel fills the window inside its border width.
+        panel->setGeometry(b, b, w - 2 * b, h - 2 * b);
         if (const QScreen* screen = dlg->screen()) {
             const QRect area = screen->availableGeometry();
             dlg->move(area.center() - QPoint(w / 2, h / 2));

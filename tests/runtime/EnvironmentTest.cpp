@@ -208,6 +208,15 @@ TEST_F(FileListTest, DeleteFilesRemovesMatchingFilesButNotFolders)
     DeleteFiles("*.*", path("missing/")); // nothing there, nothing raised
 }
 
+TEST_F(FileListTest, DeleteFilesWithoutTheFinalSeparatorNeverTouchesTheParentFolder)
+{
+    // "bak" + "notes.txt" names a file beside the folder, not in it.
+    writeBytes(path("baknotes.txt"), "keep");
+    DeleteFiles("*.txt", path("bak"));
+    EXPECT_TRUE(QFile::exists(path("baknotes.txt")));
+    EXPECT_FALSE(QFile::exists(path("bak/notes.txt")));
+}
+
 TEST_F(ShellTest, ShellOpenPutsMailToBeforeAddressesAndShortTargets)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -101,6 +101,57 @@ TEST(MessageDialog, NoListGivesOneOkButton)
     EXPECT_EQ(msg.window(), nullptr); // freed after closing
 }
 
+TEST(MessageDialog, WindowPanelLabelsAndButtonsCarryTheFamilysNamesFontsAndColours)
+{
+    TEMsg msg;
+    Seen seen;
+    QString windowName, panelName;
+    QRect panelRect;
+    QColor windowColour, panelColour, textColour;
+    QFont textFont, signFont, buttonFont;
+    QPoint signAt;
+    showMsg(msg, "Szöveg", platform::MsgKind::Warning, "&Igen;&Nem", seen, [&](QDialog* w) {
+        windowName = w->objectName();
+        windowColour = w->palette().color(QPalette::Window);
+        if (auto* panel = w->findChild<QWidget*>("EMSGFormPanelx")) {
+            panelName = panel->objectName();
+            panelRect = panel->geometry();
+            panelColour = panel->palette().color(QPalette::Window);
+        }
+        if (auto* label = w->findChild<QLabel*>("EMSGFormTextx")) {
+            textFont = label->font();
+            textColour = label->palette().color(QPalette::WindowText);
+            EXPECT_EQ(label->parentWidget()->objectName(), "EMSGFormPanelx");
+        }
+        if (auto* sign = w->findChild<QLabel*>("EMSGFormIcoLabel")) {
+            signFont = sign->font();
+            signAt = sign->pos();
+        }
+        if (auto* b = w->findChild<QPushButton*>("EMSGFormButton2")) {
+            buttonFont = b->font();
+            EXPECT_EQ(b->parentWidget()->objectName(), "EMSGFormPanelx");
+        }
+    });
+    const QColor tooltip = QApplication::palette().color(QPalette::ToolTipBase);
+    EXPECT_EQ(windowName, "EMSGForm");
+    EXPECT_EQ(windowColour, tooltip);
+    EXPECT_EQ(panelName, "EMSGFormPanelx");
+    EXPECT_EQ(panelColour, tooltip);
+    // The panel fills the window inside the border width of 2.
+    EXPECT_EQ(panelRect, QRect(QPoint(2, 2), seen.size - QSize(4, 4)));
+    EXPECT_EQ(textFont.family(), "Ariel");
+    EXPECT_EQ(textFont.pointSize(), 9);
+    EXPECT_EQ(textColour, QColor(Qt::black));
+    EXPECT_EQ(signFont.family(), "Times New Roman");
+    EXPECT_EQ(signFont.pointSize(), 24);
+    EXPECT_TRUE(signFont.bold());
+    EXPECT_FALSE(signFont.italic());
+    EXPECT_EQ(signAt, QPoint(4, -5));
+    EXPECT_EQ(buttonFont.family(), "Courier New");
+    EXPECT_EQ(buttonFont.pointSize(), 11);
+    EXPECT_EQ(seen.caption, "FIGYELMEZTETÉS");
+}
+
 TEST(MessageDialog, YesNoButtonsAreSizedAndPlacedByTheirLength)
 {
     TEMsg msg;

@@ -4,6 +4,7 @@
 #include "runtime/Messages.h"
 
 #include <QObject>
+#include <QRegularExpression>
 
 namespace
 {
@@ -106,11 +107,16 @@ TEST_F(WorkstationTest, ErrorMessageNamesItsSourceAndTime)
     button.setObjectName("btnTovabbDb");
     clock.current = QDateTime(QDate(2026, 12, 10), QTime(9, 30, 15));
     EMsgError(&button, "Hiba történt.");
-    const QLocale l = QLocale::system();
-    EXPECT_EQ(dialogs.messages().value(0),
-              "Hiba történt.\r\n( fMerkantInstall.btnTovabbDb - " +
-                  l.toString(QDate(2026, 12, 10), QLocale::ShortFormat) + " " +
-                  l.toString(QTime(9, 30, 15), QLocale::LongFormat) + " )");
+    const QString head = "Hiba történt.\r\n( fMerkantInstall.btnTovabbDb - " +
+                         QLocale::system().toString(QDate(2026, 12, 10), QLocale::ShortFormat) +
+                         " ";
+    const QString shown = dialogs.messages().value(0);
+    ASSERT_TRUE(shown.startsWith(head)) << shown.toStdString();
+    // The long time: hours, minutes and seconds (and a day-half marker where the locale has
+    // one), never the time zone's name.
+    static const QRegularExpression time(
+        QStringLiteral("^0?9:30:15( ?[AaPp]\\.?[Mm]\\.?)? \\)$"));
+    EXPECT_TRUE(time.match(shown.mid(head.size())).hasMatch()) << shown.toStdString();
 }
 
 } // namespace
