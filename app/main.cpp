@@ -1,5 +1,6 @@
 // The setup program: creates the family's objects, shows the installer window and runs until it
 // closes.
+#include "app/ProgramName.h"
 #include "installer/Startup.h"
 #include "installer/uMerkantInstall.h"
 #include "platform/os/RealSeams.h"
@@ -60,7 +61,7 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Merkant telepítő"));
+    NameTheProgram();
 
     platform::RealWaiter waiter;
     platform::RealClock clock;

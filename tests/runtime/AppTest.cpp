@@ -1,10 +1,13 @@
 #include "support/AppFixture.h"
 
+#include "app/ProgramName.h"
+
 #include "installer/uMerkantInstall.h"
 #include "runtime/Environment.h"
 #include "runtime/Globals.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QProcess>
 
@@ -33,6 +36,18 @@ TEST(Program, WithoutADisplayItSaysHowToRunItAndStops)
     EXPECT_TRUE(err.contains("no display")) << err.toStdString();
     EXPECT_TRUE(err.contains("xvfb-run")) << err.toStdString();
     EXPECT_TRUE(err.contains("QT_QPA_PLATFORM=vnc")) << err.toStdString();
+}
+
+TEST(Program, ItsNameIsNeverAppendedToTheCaptions)
+{
+    const QString before = QCoreApplication::applicationName();
+    NameTheProgram();
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Merkant telepítő");
+    // The display name still follows the application name, so none of its own was set: Qt would
+    // append such a name to every caption ("ÜZENET - Merkant telepítő").
+    QCoreApplication::setApplicationName("más");
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "más");
+    QCoreApplication::setApplicationName(before);
 }
 
 // The real program file placed in the test's program folder: its embedded version shows in the

@@ -1,0 +1,8 @@
+#include "app/ProgramName.h"
+
+#include <QCoreApplication>
+
+void NameTheProgram()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Merkant telepítő"));
+}
