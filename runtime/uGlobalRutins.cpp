@@ -71,6 +71,8 @@ bool TfGlobalRutins::ConnectDB(platform::MsConnection& connection, const QString
 
 void TfGlobalRutins::ConnectFromConfig(platform::MsConnection& connection)
 {
+    // Cleared first, so that an error escaping the open never leaves an old success standing.
+    ConfigConnected = false;
     ConfigConnected = ::ConnectFromConfig(connection);
 }
 

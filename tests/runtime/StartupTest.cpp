@@ -199,3 +199,45 @@ TEST_F(Startup, TheSplashLoadsItsPictureWhenShown)
 }
 
 } // namespace
+
+#include "support/SqlFixture.h"
+
+#include <stdexcept>
+
+namespace
+{
+
+// ConfigConnected tells the result of the last ConnectFromConfig, and an error that escapes the
+// open (one that is not a connection error) never leaves an earlier success standing.
+TEST_F(Startup, ConfigConnectedFollowsTheLastConnectFromConfig)
+{
+    ScriptedFixture sql;
+    Param0 = "GEP\\SQLEXPRESSKQ";
+    Param1 = "merkant";
+    Param2 = "AUSERVER";
+    Param3 = "sa";
+    Param4 = "titok";
+
+    fGlobalRutins->ConnectFromConfig(*fDataModule->MSC);
+    EXPECT_TRUE(fGlobalRutins->ConfigConnected);
+    fDataModule->MSC->close();
+
+    sql.backend->failOpens("Login failed for user 'sa'.");
+    fGlobalRutins->ConnectFromConfig(*fDataModule->MSC);
+    EXPECT_FALSE(fGlobalRutins->ConfigConnected);
+    EXPECT_EQ(dialogs.texts(platform::FakeDialogs::Kind::Box).value(0),
+              "Sikertelen kapcsolat! Hiba: Login failed for user 'sa'.");
+
+    sql.backend->failOpens({});
+    fGlobalRutins->ConnectFromConfig(*fDataModule->MSC);
+    ASSERT_TRUE(fGlobalRutins->ConfigConnected);
+    fDataModule->MSC->close();
+
+    sql.backend->setOpenCheck([](const platform::ConnectionSettings&) -> QString {
+        throw std::runtime_error("out of memory");
+    });
+    EXPECT_THROW(fGlobalRutins->ConnectFromConfig(*fDataModule->MSC), std::runtime_error);
+    EXPECT_FALSE(fGlobalRutins->ConfigConnected);
+}
+
+} // namespace
