@@ -2,6 +2,7 @@
 #include "platform/Error.h"
 #include "platform/text/FileSizeLimit.h"
 
+#include "support/FileBytes.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,20 +13,6 @@ using namespace platform;
 namespace
 {
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return f.readAll();
-}
-
-void putFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 struct Letter {
     char16_t ch;
