@@ -1,5 +1,6 @@
 #include "runtime/uGlobalDB.h"
 
+#include "platform/sql/OdbcBackend.h"
 #include "runtime/Connect.h"
 #include "runtime/Globals.h"
 #include "runtime/Services.h"
@@ -19,6 +20,9 @@ TfGlobalDB::TfGlobalDB(QObject* parent) : QObject(parent)
 {
     setObjectName("fGlobalDB");
     InstallSqlDialogs();
+    // The SQL Server ODBC driver of this workstation, when settings.ini names one.
+    platform::OdbcBackend::setDriverName(
+        FamilySetting(QStringLiteral("Sql"), QStringLiteral("OdbcDriver"), QString()));
     const DesignLogin login = designLogin();
     auto make = [this, &login](const char* name, const char* database, bool designLogin) {
         auto* c = new platform::MsConnection(this);

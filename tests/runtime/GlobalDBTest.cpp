@@ -3,7 +3,11 @@
 #include "runtime/Services.h"
 #include "runtime/uDataModule.h"
 #include "runtime/uGlobalDB.h"
+#include "support/FileBytes.h"
 #include "support/SqlFixture.h"
+#include "platform/sql/OdbcBackend.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +165,36 @@ TEST(DatabaseModuleSetup, ConnectionsCommandsAndTablesAsDesigned)
     m.MSSQLLogOff->execute();
     EXPECT_EQ(sql.backend->statementTexts(),
               QStringList({"DBCC TRACEON (1222, -1)", "DBCC TRACEOFF (1222, -1)"}));
+}
+
+// The maker's values come from settings.ini beside the program, not from the code.
+TEST(DatabaseModuleSetup, DriverAndDesignLoginComeFromTheSettingsFile)
+{
+    if (qEnvironmentVariableIsSet("MERKANT_ODBC_DRIVER"))
+        GTEST_SKIP() << "MERKANT_ODBC_DRIVER overrides the setting";
+    platform::OdbcBackend::setDriverName({});
+    const QString defaultDriver = platform::OdbcBackend::driverName();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString savedDir = ProgramDir;
+    ProgramDir = dir.path() + "/";
+    putFile(ProgramDir + "settings.ini",
+            "[Sql]\r\nOdbcDriver=ODBC Driver 18 for SQL Server\r\n"
+            "[GlobalDB]\r\nDesignServer=KQGEP\\SQLEXPRESSKQ\r\nDesignPassword=titok\r\n");
+    {
+        TfGlobalDB m;
+        EXPECT_EQ(platform::OdbcBackend::driverName(), "ODBC Driver 18 for SQL Server");
+        EXPECT_EQ(m.mscMerkant->server(), "KQGEP\\SQLEXPRESSKQ");
+        EXPECT_EQ(m.mscBackUp->password(), "titok");
+        EXPECT_EQ(m.mscImport->server(), "");
+    }
+    QFile::remove(ProgramDir + "settings.ini");
+    {
+        TfGlobalDB m;
+        EXPECT_EQ(platform::OdbcBackend::driverName(), defaultDriver);
+        EXPECT_EQ(m.mscMerkant->server(), "");
+    }
+    ProgramDir = savedDir;
 }
 
 TEST(DataModuleSetup, MscAndItsTables)
