@@ -2,4 +2,5 @@ merkant_add_test(runtime_ui_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MessageDialogTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StartupTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ConnectDialogTest.cpp
   LIBS runtime_ui installer_ui)
