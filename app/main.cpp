@@ -16,8 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace
-{
+namespace {
 
 // Whether a window system can be reached (or a platform was chosen explicitly).
 bool displayAvailable(int argc, char** argv)

@@ -87,7 +87,8 @@ MemTable& table()
 QSqlDatabase& sqlite()
 {
     static QSqlDatabase db = [] {
-        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+        QSqlDatabase d =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
         d.setDatabaseName(QStringLiteral(":memory:"));
         if (!d.open())
             qFatal("SQLite: %s", qPrintable(d.lastError().text()));
@@ -118,7 +119,8 @@ QSqlDatabase& sqlite()
     return db;
 }
 
-const char* const kFilter = "(CSOP = 3 or CSOP = 7) and AR > 500 and AKTIV = TRUE or KOD = 'K000042'";
+const char* const kFilter =
+    "(CSOP = 3 or CSOP = 7) and AR > 500 and AKTIV = TRUE or KOD = 'K000042'";
 const char* const kSqlFilter =
     "SELECT count(*) FROM t WHERE (CSOP = 3 or CSOP = 7) and AR > 500 and AKTIV = 1 or "
     "KOD = 'K000042'";

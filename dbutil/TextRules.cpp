@@ -2,8 +2,7 @@
 
 #include "platform/memtable/DataSet.h"
 
-namespace
-{
+namespace {
 
 QString replaceText(const QString& text, const QString& what, const QString& with, bool all,
                     Qt::CaseSensitivity cs)

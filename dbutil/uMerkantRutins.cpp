@@ -9,8 +9,7 @@
 
 TfMerkantRutins* fMerkantRutins = nullptr;
 
-namespace
-{
+namespace {
 
 QColor fromBgr(unsigned int bgr)
 {
@@ -18,13 +17,11 @@ QColor fromBgr(unsigned int bgr)
 }
 
 // Hands the painting of every item of the colour choice list to the family's handler.
-class ColorPickerDelegate : public QStyledItemDelegate
-{
+class ColorPickerDelegate : public QStyledItemDelegate {
 public:
     ColorPickerDelegate(TfMerkantRutins* owner, QComboBox* combo)
         : QStyledItemDelegate(combo), owner_(owner), combo_(combo)
-    {
-    }
+    {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override
     {

@@ -4,16 +4,14 @@
 #include <QString>
 #include <QWidget>
 
-namespace platform
-{
+namespace platform {
 class MemTable;
 }
 
 class QPainter;
 
 // The family's database utility object. Its creation sets the six shared colours.
-class TfMerkantRutins : public QWidget
-{
+class TfMerkantRutins : public QWidget {
     Q_OBJECT
 public:
     explicit TfMerkantRutins(QWidget* parent = nullptr);

@@ -18,8 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace
-{
+namespace {
 
 const QString kEmpty;
 

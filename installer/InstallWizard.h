@@ -9,8 +9,7 @@
 #include <functional>
 #include <memory>
 
-namespace platform
-{
+namespace platform {
 class MsConnection;
 class MsQuery;
 } // namespace platform
@@ -35,8 +34,7 @@ struct WizardFields {
 // The installer wizard without its window: the fields, the state of the steps, the page shown,
 // which controls are usable, and the status lines. The window hands every event here and shows
 // what this object holds; tests drive it directly. Pauses, keys and dialogs go through services().
-class InstallWizard : public QObject
-{
+class InstallWizard : public QObject {
     Q_OBJECT
 public:
     enum Page { tsUdv = 0, tsMssql = 1, tsDb = 2, tsExit = 3, tsAdat = 4 };

@@ -2,8 +2,7 @@
 
 #include "runtime/Settings.h"
 
-namespace
-{
+namespace {
 const QString section = QStringLiteral("Installer");
 }
 

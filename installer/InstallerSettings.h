@@ -4,8 +4,7 @@
 
 // The maker's values the installer needs, as product settings (section "Installer" of the
 // product's settings file) whose defaults are values of the maker's kind.
-class InstallerSettings
-{
+class InstallerSettings {
 public:
     // SA password used when "config.ini" holds none (two characters).
     static QString defaultSaPassword();

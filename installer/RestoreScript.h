@@ -4,8 +4,7 @@
 
 // The statements that restore the family's base backup over the application database, moving
 // its data and log file into the database folder under the database's own name.
-class RestoreScript
-{
+class RestoreScript {
 public:
     // Leaves the application database so that the restore can replace it.
     static QString useMaster();

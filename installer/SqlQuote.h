@@ -4,8 +4,7 @@
 
 // Escapes for names and paths placed inside the installer's statement texts. The brackets and
 // quotes around them belong to the statement texts themselves.
-class SqlQuote
-{
+class SqlQuote {
 public:
     // The inside of "[...]": every "]" doubled.
     static QString name(const QString& text);

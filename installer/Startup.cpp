@@ -13,8 +13,7 @@
 #include "transfer/uGlobalFTP.h"
 #include "users/uLogin.h"
 
-namespace
-{
+namespace {
 
 void resetState()
 {

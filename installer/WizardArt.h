@@ -5,8 +5,7 @@
 
 // The wizard's pictures, drawn by the program itself: the left-hand picture, the key and the
 // folder glyph of the browse buttons.
-class WizardArt
-{
+class WizardArt {
 public:
     static QPixmap sidePicture(const QSize& size);
     static QPixmap key(const QSize& size);

@@ -15,8 +15,7 @@ class QToolButton;
 
 // The installer wizard: the program's main window. Its handlers hand their work to the wizard
 // logic (InstallWizard) and show what it holds; the components carry the family's names.
-class TfMerkantInstall : public QWidget
-{
+class TfMerkantInstall : public QWidget {
     Q_OBJECT
 public:
     explicit TfMerkantInstall(QWidget* parent = nullptr);

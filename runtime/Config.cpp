@@ -8,8 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace
-{
+namespace {
 
 const QString ConfigName = QStringLiteral("config.ini");
 

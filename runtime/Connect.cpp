@@ -17,8 +17,8 @@ QString asciiUpper(const QString& text)
     return out;
 }
 
-void applyLogin(platform::MsConnection& c, const QString& authentication,
-                const QString& username, const QString& password)
+void applyLogin(platform::MsConnection& c, const QString& authentication, const QString& username,
+                const QString& password)
 {
     if (IsWindowsAuthentication(authentication)) {
         c.setAuthentication(Authentication::Windows);
@@ -64,8 +64,9 @@ bool ConnectDB(platform::MsConnection& connection, const QString& server, const 
         return true;
     } catch (const platform::Error& e) {
         if (showErrors) {
-            EMsgShow(QStringLiteral("Hiba az adatbázishoz való kapcsolódás során!\n\rEredeti hiba: ") +
-                     e.message());
+            EMsgShow(
+                QStringLiteral("Hiba az adatbázishoz való kapcsolódás során!\n\rEredeti hiba: ") +
+                e.message());
             if (services().keys->shift())
                 EMsgShow(QStringLiteral("mscAuthentication: ") + authentication + u'\r' +
                          QStringLiteral("mscUsername: ") + username + u'\r' +

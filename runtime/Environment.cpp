@@ -17,8 +17,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
-namespace
-{
+namespace {
 
 QString twoDigits(int n)
 {

@@ -3,8 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace platform
-{
+namespace platform {
 class DataSet;
 }
 

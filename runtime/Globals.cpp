@@ -16,11 +16,10 @@ QString& ParamRef(int i)
 
 void ResetGlobals()
 {
-    for (QString* s : {&ProgramDir, &ProgramName, &TerminalName, &WindowsUserName,
-                       &TempTablePrefix, &ConnServer, &ConnDataBase, &ConnAuthentication,
-                       &ConnUsername, &ConnPassword, &VersionMajor, &VersionMinor,
-                       &VersionRelease, &VersionBuild, &VersionCode, &AuditUserName,
-                       &DefaultCustomerCategory})
+    for (QString* s : {&ProgramDir, &ProgramName, &TerminalName, &WindowsUserName, &TempTablePrefix,
+                       &ConnServer, &ConnDataBase, &ConnAuthentication, &ConnUsername,
+                       &ConnPassword, &VersionMajor, &VersionMinor, &VersionRelease, &VersionBuild,
+                       &VersionCode, &AuditUserName, &DefaultCustomerCategory})
         s->clear();
     for (int i = 0; i < 10; ++i)
         ParamRef(i).clear();

@@ -8,8 +8,7 @@
 
 #include <QDir>
 
-namespace
-{
+namespace {
 QStringList mLog;
 
 QString logFilePathAt(const QDateTime& when, bool withDate, bool withTerminal)

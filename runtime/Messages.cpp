@@ -5,8 +5,7 @@
 #include <QLocale>
 #include <QObject>
 
-namespace
-{
+namespace {
 
 // The locale's long time format without its time-zone field: the family's long time is the time
 // with seconds (Windows gives exactly that; other systems add the zone's name).

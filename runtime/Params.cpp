@@ -92,19 +92,21 @@ bool ParamValueToBool(const QVariant& value)
     const double d = s.toDouble(&ok);
     if (ok)
         return d != 0;
-    throw platform::Error(QStringLiteral("A(z) '%1' érték nem logikai érték.").arg(value.toString()));
+    throw platform::Error(
+        QStringLiteral("A(z) '%1' érték nem logikai érték.").arg(value.toString()));
 }
 
 void ResetParamSettings()
 {
     ZELORREJTALLAPOT.clear();
     ZELORFELULET.clear();
-    for (bool* b : {&SZIGZELORSORREND, &ZELORDOLGGRIDTILT, &ZELORGYINFGRIDTILT, &ZELORDOLGNYOMTTILT,
-                    &ParamsAlwaysTrue1, &ParamsAlwaysTrue2, &ZELORMHELYTILT, &ZELORRAFIDOTILT,
-                    &ZELORGEPORATILT, &ZELORSULYTILT, &ZELORMEGJTILT, &ZELORRAKTDATTILT,
-                    &ZELORRAKTKODTILT, &ZELORTOBBKEZDIS, &ZELORTOBBKEZDISDOL, &ZELORKESZUJRALEJ,
-                    &ZELORMENNYUJRALEJ, &ZELORAUTOMENNYLEJ, &LOGBEKAPCS, &SZERZMODGYARTUTAN,
-                    &BIZRAKTINFFIGY})
+    for (bool* b :
+         {&SZIGZELORSORREND,  &ZELORDOLGGRIDTILT, &ZELORGYINFGRIDTILT, &ZELORDOLGNYOMTTILT,
+          &ParamsAlwaysTrue1, &ParamsAlwaysTrue2, &ZELORMHELYTILT,     &ZELORRAFIDOTILT,
+          &ZELORGEPORATILT,   &ZELORSULYTILT,     &ZELORMEGJTILT,      &ZELORRAKTDATTILT,
+          &ZELORRAKTKODTILT,  &ZELORTOBBKEZDIS,   &ZELORTOBBKEZDISDOL, &ZELORKESZUJRALEJ,
+          &ZELORMENNYUJRALEJ, &ZELORAUTOMENNYLEJ, &LOGBEKAPCS,         &SZERZMODGYARTUTAN,
+          &BIZRAKTINFFIGY})
         *b = false;
 }
 

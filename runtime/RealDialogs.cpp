@@ -6,8 +6,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-namespace
-{
+namespace {
 
 // The family writes file filters as "description|mask|description|mask".
 QString qtFilter(const QString& filter)

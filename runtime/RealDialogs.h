@@ -4,8 +4,7 @@
 
 // The program's dialogs: the family's message dialog (TEMsg), the platform's message box and the
 // file and folder pickers.
-class RealDialogs : public platform::Dialogs
-{
+class RealDialogs : public platform::Dialogs {
 public:
     int message(const QString& text, platform::MsgKind kind, const QString& buttons) override;
     void messageBox(const QString& text, platform::BoxKind kind) override;

@@ -9,8 +9,7 @@
 #include <QFileInfo>
 #include <cfenv>
 
-namespace
-{
+namespace {
 
 QStringList settingList(const QString& key)
 {

@@ -12,8 +12,7 @@ class QPushButton;
 // database) prefilled from the connection's settings. "Csatlakozás" writes the typed values into
 // the connection and opens it; the dialog closes only when the connection opened. "Mégse" (or
 // Escape) closes it and puts back the settings the connection had when the dialog was made.
-class TfConnectDialog : public QDialog
-{
+class TfConnectDialog : public QDialog {
     Q_OBJECT
 public:
     explicit TfConnectDialog(platform::MsConnection& connection, QWidget* parent = nullptr);

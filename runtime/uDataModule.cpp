@@ -23,7 +23,8 @@ TfDataModule::TfDataModule(QObject* parent) : QObject(parent)
         t->setOrderFields(QString::fromLatin1(order));
         return t;
     };
-    tblFelhasznalo = table("tblFelhasznalo", "dbo.FELHASZNALO", "FELH_PROG_ID, FELH_CSOP_ID, FELH_ID");
+    tblFelhasznalo =
+        table("tblFelhasznalo", "dbo.FELHASZNALO", "FELH_PROG_ID, FELH_CSOP_ID, FELH_ID");
     tblKeszlet = table("tblKeszlet", "dbo.KESZLET", "KE_ID");
     tblGrids = table("tblGrids", "dbo.GRIDS", "GRD_ID");
 }

@@ -6,8 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
-namespace platform
-{
+namespace platform {
 class MemTable;
 class MsConnection;
 class MsQuery;
@@ -17,8 +16,7 @@ class MsTable;
 // The family's shared routines object: a hidden form whose members hand their work to the
 // routines of runtime_core and of the modules. Its creation fills the program-wide state and
 // prepares the filter definition table.
-class TfGlobalRutins : public QWidget
-{
+class TfGlobalRutins : public QWidget {
     Q_OBJECT
 public:
     // executablePath: the running program's path (empty: the running program).

@@ -12,12 +12,10 @@
 #include <QScreen>
 #include <QStyle>
 
-namespace
-{
+namespace {
 
 // The dialog window: Escape does not close it; only a button or the system's close command do.
-class EMsgWindow : public QDialog
-{
+class EMsgWindow : public QDialog {
 public:
     using QDialog::QDialog;
 

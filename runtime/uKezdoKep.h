@@ -6,8 +6,7 @@
 
 // The family's splash window: a stretched picture with the start-up text and the version drawn
 // over it. The installer creates it hidden and never shows it.
-class TfKezdoKep : public QWidget
-{
+class TfKezdoKep : public QWidget {
     Q_OBJECT
 public:
     explicit TfKezdoKep(QWidget* parent = nullptr);

@@ -5,8 +5,7 @@
 
 // The family's transfer and update window. Created hidden at start-up; its creation prepares the
 // operation list and reports a failure of that preparation without stopping start-up.
-class TfGlobalFTP : public QWidget
-{
+class TfGlobalFTP : public QWidget {
     Q_OBJECT
 public:
     // prepare: the preparation to run at creation (empty: the window's own).

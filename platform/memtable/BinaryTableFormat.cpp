@@ -15,21 +15,36 @@ constexpr quint32 kVersion = 1;
 quint8 typeCode(FieldType t)
 {
     switch (t) {
-    case FieldType::String: return 1;
-    case FieldType::WideString: return 2;
-    case FieldType::Memo: return 3;
-    case FieldType::Integer: return 4;
-    case FieldType::SmallInt: return 5;
-    case FieldType::LargeInt: return 6;
-    case FieldType::Float: return 7;
-    case FieldType::Currency: return 8;
-    case FieldType::Boolean: return 9;
-    case FieldType::Date: return 10;
-    case FieldType::Time: return 11;
-    case FieldType::DateTime: return 12;
-    case FieldType::TimeStamp: return 13;
-    case FieldType::Bytes: return 14;
-    case FieldType::Unknown: break;
+    case FieldType::String:
+        return 1;
+    case FieldType::WideString:
+        return 2;
+    case FieldType::Memo:
+        return 3;
+    case FieldType::Integer:
+        return 4;
+    case FieldType::SmallInt:
+        return 5;
+    case FieldType::LargeInt:
+        return 6;
+    case FieldType::Float:
+        return 7;
+    case FieldType::Currency:
+        return 8;
+    case FieldType::Boolean:
+        return 9;
+    case FieldType::Date:
+        return 10;
+    case FieldType::Time:
+        return 11;
+    case FieldType::DateTime:
+        return 12;
+    case FieldType::TimeStamp:
+        return 13;
+    case FieldType::Bytes:
+        return 14;
+    case FieldType::Unknown:
+        break;
     }
     return 0;
 }
@@ -37,9 +52,9 @@ quint8 typeCode(FieldType t)
 bool typeFromCode(quint8 code, FieldType* t)
 {
     static const FieldType types[] = {
-        FieldType::String,    FieldType::WideString, FieldType::Memo,     FieldType::Integer,
-        FieldType::SmallInt,  FieldType::LargeInt,   FieldType::Float,    FieldType::Currency,
-        FieldType::Boolean,   FieldType::Date,       FieldType::Time,     FieldType::DateTime,
+        FieldType::String,    FieldType::WideString, FieldType::Memo,  FieldType::Integer,
+        FieldType::SmallInt,  FieldType::LargeInt,   FieldType::Float, FieldType::Currency,
+        FieldType::Boolean,   FieldType::Date,       FieldType::Time,  FieldType::DateTime,
         FieldType::TimeStamp, FieldType::Bytes};
     if (code < 1 || code > 14)
         return false;
@@ -146,8 +161,12 @@ QByteArray BinaryTableFormat::write(const TableData& data)
     for (const Column& c : data.columns) {
         w.raw(c.nulls.data(), static_cast<qsizetype>(rows));
         switch (c.kind) {
-        case ColumnKind::Int: w.array(c.ints); break;
-        case ColumnKind::Float: w.array(c.floats); break;
+        case ColumnKind::Int:
+            w.array(c.ints);
+            break;
+        case ColumnKind::Float:
+            w.array(c.floats);
+            break;
         case ColumnKind::Text: {
             std::vector<quint32> lengths(rows);
             quint64 total = 0;
@@ -229,8 +248,12 @@ TableData BinaryTableFormat::read(const QByteArray& bytes)
     for (Column& c : data.columns) {
         r.array(c.nulls, rows);
         switch (c.kind) {
-        case ColumnKind::Int: r.array(c.ints, rows); break;
-        case ColumnKind::Float: r.array(c.floats, rows); break;
+        case ColumnKind::Int:
+            r.array(c.ints, rows);
+            break;
+        case ColumnKind::Float:
+            r.array(c.floats, rows);
+            break;
         case ColumnKind::Text: {
             std::vector<quint32> lengths;
             r.array(lengths, rows);

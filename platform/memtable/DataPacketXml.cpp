@@ -20,21 +20,36 @@ struct XmlType {
 XmlType xmlType(FieldType t)
 {
     switch (t) {
-    case FieldType::String: return {"string", nullptr};
-    case FieldType::WideString: return {"string.uni", nullptr};
-    case FieldType::Memo: return {"bin.hex", "Text"};
-    case FieldType::Integer: return {"i4", nullptr};
-    case FieldType::SmallInt: return {"i2", nullptr};
-    case FieldType::LargeInt: return {"i8", nullptr};
-    case FieldType::Float: return {"r8", nullptr};
-    case FieldType::Currency: return {"r8", "Money"};
-    case FieldType::Boolean: return {"boolean", nullptr};
-    case FieldType::Date: return {"date", nullptr};
-    case FieldType::Time: return {"time", nullptr};
-    case FieldType::DateTime: return {"dateTime", nullptr};
-    case FieldType::TimeStamp: return {"SQLdateTime", nullptr};
-    case FieldType::Bytes: return {"bin.hex", "Binary"};
-    case FieldType::Unknown: break;
+    case FieldType::String:
+        return {"string", nullptr};
+    case FieldType::WideString:
+        return {"string.uni", nullptr};
+    case FieldType::Memo:
+        return {"bin.hex", "Text"};
+    case FieldType::Integer:
+        return {"i4", nullptr};
+    case FieldType::SmallInt:
+        return {"i2", nullptr};
+    case FieldType::LargeInt:
+        return {"i8", nullptr};
+    case FieldType::Float:
+        return {"r8", nullptr};
+    case FieldType::Currency:
+        return {"r8", "Money"};
+    case FieldType::Boolean:
+        return {"boolean", nullptr};
+    case FieldType::Date:
+        return {"date", nullptr};
+    case FieldType::Time:
+        return {"time", nullptr};
+    case FieldType::DateTime:
+        return {"dateTime", nullptr};
+    case FieldType::TimeStamp:
+        return {"SQLdateTime", nullptr};
+    case FieldType::Bytes:
+        return {"bin.hex", "Binary"};
+    case FieldType::Unknown:
+        break;
     }
     return {"string", nullptr};
 }
@@ -49,7 +64,7 @@ bool fieldTypeOf(const QString& fieldtype, const QString& subtype, FieldType* t)
         *t = FieldType::WideString;
     else if (ft == QLatin1String("bin.hex"))
         *t = st == QLatin1String("text") || st == QLatin1String("widetext") ? FieldType::Memo
-                                                                           : FieldType::Bytes;
+                                                                            : FieldType::Bytes;
     else if (ft == QLatin1String("i4") || ft == QLatin1String("ui4"))
         *t = FieldType::Integer;
     else if (ft == QLatin1String("i2") || ft == QLatin1String("ui2") || ft == QLatin1String("i1") ||
@@ -115,7 +130,8 @@ QVariant parseValue(FieldType type, const char* raw)
     switch (type) {
     case FieldType::String:
     case FieldType::WideString:
-    case FieldType::Memo: return s;
+    case FieldType::Memo:
+        return s;
     case FieldType::Integer:
     case FieldType::SmallInt:
     case FieldType::LargeInt: {
@@ -163,7 +179,8 @@ QVariant parseValue(FieldType type, const char* raw)
         }
         return QByteArray::fromHex(hex);
     }
-    case FieldType::Unknown: break;
+    case FieldType::Unknown:
+        break;
     }
     return {};
 }
@@ -206,8 +223,8 @@ QByteArray DataPacketXml::write(const TableData& data)
     std::vector<QByteArray> names;
     for (const FieldDef& d : data.defs) {
         if (!isXmlName(d.name))
-            throw Error(QStringLiteral("A(z) \"%1\" mezőnév nem írható XML adatcsomagba.")
-                            .arg(d.name));
+            throw Error(
+                QStringLiteral("A(z) \"%1\" mezőnév nem írható XML adatcsomagba.").arg(d.name));
         names.push_back(d.name.toUtf8());
         pugi::xml_node f = fields.append_child("FIELD");
         f.append_attribute("attrname") = names.back().constData();
@@ -236,25 +253,39 @@ QByteArray DataPacketXml::write(const TableData& data)
             switch (c.type) {
             case FieldType::String:
             case FieldType::WideString:
-            case FieldType::Memo: buf = c.text[ri].toUtf8(); break;
+            case FieldType::Memo:
+                buf = c.text[ri].toUtf8();
+                break;
             case FieldType::Integer:
             case FieldType::SmallInt:
-            case FieldType::LargeInt: buf = QByteArray::number(c.ints[ri]); break;
+            case FieldType::LargeInt:
+                buf = QByteArray::number(c.ints[ri]);
+                break;
             case FieldType::Float:
             case FieldType::Currency:
                 buf = QByteArray::number(c.floats[ri], 'g', QLocale::FloatingPointShortest);
                 break;
-            case FieldType::Boolean: buf = c.ints[ri] ? "TRUE" : "FALSE"; break;
-            case FieldType::Date: buf = dateText(Column::decode(c.type, c.ints[ri]).toDate()); break;
-            case FieldType::Time: buf = timeText(Column::decode(c.type, c.ints[ri]).toTime()); break;
+            case FieldType::Boolean:
+                buf = c.ints[ri] ? "TRUE" : "FALSE";
+                break;
+            case FieldType::Date:
+                buf = dateText(Column::decode(c.type, c.ints[ri]).toDate());
+                break;
+            case FieldType::Time:
+                buf = timeText(Column::decode(c.type, c.ints[ri]).toTime());
+                break;
             case FieldType::DateTime:
             case FieldType::TimeStamp: {
                 const QDateTime dt = Column::decode(c.type, c.ints[ri]).toDateTime();
                 buf = dateText(dt.date()) + 'T' + timeText(dt.time());
                 break;
             }
-            case FieldType::Bytes: buf = c.bytes[ri].toHex().toUpper(); break;
-            case FieldType::Unknown: buf.clear(); break;
+            case FieldType::Bytes:
+                buf = c.bytes[ri].toHex().toUpper();
+                break;
+            case FieldType::Unknown:
+                buf.clear();
+                break;
             }
             a.set_value(buf.constData());
         }
@@ -297,8 +328,8 @@ TableData DataPacketXml::read(const QByteArray& bytes)
             throw Error(QStringLiteral("Az adatcsomag egyik mezőjének nincs neve."));
         for (const FieldDef& o : defs) {
             if (o.name.compare(d.name, Qt::CaseInsensitive) == 0)
-                throw Error(QStringLiteral("A(z) %1 mező kétszer szerepel az adatcsomagban.")
-                                .arg(d.name));
+                throw Error(
+                    QStringLiteral("A(z) %1 mező kétszer szerepel az adatcsomagban.").arg(d.name));
         }
         const QString ft = QString::fromUtf8(f.attribute("fieldtype").value());
         if (!fieldTypeOf(ft, QString::fromUtf8(f.attribute("SUBTYPE").value()), &d.type))

@@ -92,7 +92,7 @@ QDate parseDate(const QString& s)
     if (!d.isValid())
         d = QDate::fromString(t, Qt::ISODate);
     static const char* const formats[] = {"yyyy.MM.dd.", "yyyy.MM.dd", "yyyy. MM. dd.",
-                                          "yyyy-MM-dd", "yyyyMMdd", "dd.MM.yyyy"};
+                                          "yyyy-MM-dd",  "yyyyMMdd",   "dd.MM.yyyy"};
     for (const char* f : formats) {
         if (d.isValid())
             break;
@@ -205,21 +205,36 @@ bool isNumberValue(const QVariant& v)
 QString fieldTypeName(FieldType t)
 {
     switch (t) {
-    case FieldType::String: return QStringLiteral("String");
-    case FieldType::WideString: return QStringLiteral("WideString");
-    case FieldType::Memo: return QStringLiteral("Memo");
-    case FieldType::Integer: return QStringLiteral("Integer");
-    case FieldType::SmallInt: return QStringLiteral("SmallInt");
-    case FieldType::LargeInt: return QStringLiteral("LargeInt");
-    case FieldType::Float: return QStringLiteral("Float");
-    case FieldType::Currency: return QStringLiteral("Currency");
-    case FieldType::Boolean: return QStringLiteral("Boolean");
-    case FieldType::Date: return QStringLiteral("Date");
-    case FieldType::Time: return QStringLiteral("Time");
-    case FieldType::DateTime: return QStringLiteral("DateTime");
-    case FieldType::TimeStamp: return QStringLiteral("TimeStamp");
-    case FieldType::Bytes: return QStringLiteral("Bytes");
-    case FieldType::Unknown: break;
+    case FieldType::String:
+        return QStringLiteral("String");
+    case FieldType::WideString:
+        return QStringLiteral("WideString");
+    case FieldType::Memo:
+        return QStringLiteral("Memo");
+    case FieldType::Integer:
+        return QStringLiteral("Integer");
+    case FieldType::SmallInt:
+        return QStringLiteral("SmallInt");
+    case FieldType::LargeInt:
+        return QStringLiteral("LargeInt");
+    case FieldType::Float:
+        return QStringLiteral("Float");
+    case FieldType::Currency:
+        return QStringLiteral("Currency");
+    case FieldType::Boolean:
+        return QStringLiteral("Boolean");
+    case FieldType::Date:
+        return QStringLiteral("Date");
+    case FieldType::Time:
+        return QStringLiteral("Time");
+    case FieldType::DateTime:
+        return QStringLiteral("DateTime");
+    case FieldType::TimeStamp:
+        return QStringLiteral("TimeStamp");
+    case FieldType::Bytes:
+        return QStringLiteral("Bytes");
+    case FieldType::Unknown:
+        break;
     }
     return QStringLiteral("Unknown");
 }
@@ -254,8 +269,8 @@ QVariant toFieldValue(FieldType type, const QVariant& v)
     if (!v.isValid() || v.isNull())
         return {};
     const int vt = v.metaType().id();
-    const bool isText = vt == QMetaType::QString || vt == QMetaType::QByteArray ||
-                        vt == QMetaType::QChar;
+    const bool isText =
+        vt == QMetaType::QString || vt == QMetaType::QByteArray || vt == QMetaType::QChar;
     auto fail = [&]() -> QVariant {
         throw Error(QStringLiteral("'%1' nem alakítható %2 típusú értékké.")
                         .arg(v.toString(), fieldTypeName(type)));
@@ -265,13 +280,19 @@ QVariant toFieldValue(FieldType type, const QVariant& v)
     case FieldType::WideString:
     case FieldType::Memo:
         switch (vt) {
-        case QMetaType::Bool: return QString(v.toBool() ? QStringLiteral("T") : QStringLiteral("F"));
+        case QMetaType::Bool:
+            return QString(v.toBool() ? QStringLiteral("T") : QStringLiteral("F"));
         case QMetaType::Double:
-        case QMetaType::Float: return formatFloat(v.toDouble());
-        case QMetaType::QDate: return formatDate(v.toDate());
-        case QMetaType::QTime: return formatTime(v.toTime());
-        case QMetaType::QDateTime: return formatDateTime(v.toDateTime());
-        default: return v.toString();
+        case QMetaType::Float:
+            return formatFloat(v.toDouble());
+        case QMetaType::QDate:
+            return formatDate(v.toDate());
+        case QMetaType::QTime:
+            return formatTime(v.toTime());
+        case QMetaType::QDateTime:
+            return formatDateTime(v.toDateTime());
+        default:
+            return v.toString();
         }
     case FieldType::Integer:
     case FieldType::SmallInt:
@@ -297,8 +318,8 @@ QVariant toFieldValue(FieldType type, const QVariant& v)
                 return fail();
         }
         if (type == FieldType::SmallInt && (i < -32768 || i > 32767))
-            throw Error(QStringLiteral("A(z) %1 érték kívül esik a kis egész szám tartományán.")
-                            .arg(i));
+            throw Error(
+                QStringLiteral("A(z) %1 érték kívül esik a kis egész szám tartományán.").arg(i));
         if (type == FieldType::Integer && (i < INT32_MIN || i > INT32_MAX))
             throw Error(
                 QStringLiteral("A(z) %1 érték kívül esik az egész szám tartományán.").arg(i));
@@ -398,8 +419,7 @@ QVariant toFieldValue(FieldType type, const QVariant& v)
 
 Field::Field(DataSet* owner, int index, const FieldDef& def)
     : owner_(owner), index_(index), def_(def)
-{
-}
+{}
 
 int Field::displayWidth() const
 {
@@ -407,16 +427,25 @@ int Field::displayWidth() const
         return displayWidth_;
     switch (def_.type) {
     case FieldType::String:
-    case FieldType::WideString: return def_.size > 0 ? def_.size : 20;
-    case FieldType::SmallInt: return 6;
-    case FieldType::Integer: return 11;
-    case FieldType::LargeInt: return 15;
-    case FieldType::Boolean: return 5;
-    case FieldType::Date: return 10;
-    case FieldType::Time: return 10;
+    case FieldType::WideString:
+        return def_.size > 0 ? def_.size : 20;
+    case FieldType::SmallInt:
+        return 6;
+    case FieldType::Integer:
+        return 11;
+    case FieldType::LargeInt:
+        return 15;
+    case FieldType::Boolean:
+        return 5;
+    case FieldType::Date:
+        return 10;
+    case FieldType::Time:
+        return 10;
     case FieldType::DateTime:
-    case FieldType::TimeStamp: return 18;
-    default: return 10;
+    case FieldType::TimeStamp:
+        return 18;
+    default:
+        return 10;
     }
 }
 
@@ -437,14 +466,20 @@ QString Field::asString() const
     if (!v.isValid() || v.isNull())
         return {};
     switch (def_.type) {
-    case FieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Boolean:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::Float:
-    case FieldType::Currency: return formatFloat(v.toDouble());
-    case FieldType::Date: return formatDate(v.toDate());
-    case FieldType::Time: return formatTime(v.toTime());
+    case FieldType::Currency:
+        return formatFloat(v.toDouble());
+    case FieldType::Date:
+        return formatDate(v.toDate());
+    case FieldType::Time:
+        return formatTime(v.toTime());
     case FieldType::DateTime:
-    case FieldType::TimeStamp: return formatDateTime(v.toDateTime());
-    default: return v.toString();
+    case FieldType::TimeStamp:
+        return formatDateTime(v.toDateTime());
+    default:
+        return v.toString();
     }
 }
 
@@ -464,8 +499,8 @@ qint64 Field::asInteger() const
         if (v.toString().trimmed().isEmpty())
             return 0;
         if (!parseInteger(v.toString(), &i))
-            throw Error(fieldError(*this, QStringLiteral("'%1' nem érvényes egész szám.")
-                                              .arg(v.toString())));
+            throw Error(fieldError(
+                *this, QStringLiteral("'%1' nem érvényes egész szám.").arg(v.toString())));
         return i;
     }
     throw Error(fieldError(*this, QStringLiteral("az érték nem olvasható egész számként.")));
@@ -489,8 +524,8 @@ double Field::asFloat() const
         if (v.toString().trimmed().isEmpty())
             return 0;
         if (!parseDouble(v.toString(), &d))
-            throw Error(fieldError(*this, QStringLiteral("'%1' nem érvényes szám.")
-                                              .arg(v.toString())));
+            throw Error(
+                fieldError(*this, QStringLiteral("'%1' nem érvényes szám.").arg(v.toString())));
         return d;
     }
     throw Error(fieldError(*this, QStringLiteral("az érték nem olvasható számként.")));
@@ -502,24 +537,29 @@ QDateTime Field::asDateTime() const
     if (!v.isValid() || v.isNull())
         return {};
     switch (def_.type) {
-    case FieldType::Date: return QDateTime(v.toDate(), QTime(0, 0));
-    case FieldType::Time: return QDateTime(kDateZero, v.toTime());
+    case FieldType::Date:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    case FieldType::Time:
+        return QDateTime(kDateZero, v.toTime());
     case FieldType::DateTime:
-    case FieldType::TimeStamp: return v.toDateTime();
+    case FieldType::TimeStamp:
+        return v.toDateTime();
     case FieldType::Float:
     case FieldType::Currency:
     case FieldType::Integer:
     case FieldType::SmallInt:
-    case FieldType::LargeInt: return numberToDateTime(v.toDouble());
-    default: break;
+    case FieldType::LargeInt:
+        return numberToDateTime(v.toDouble());
+    default:
+        break;
     }
     if (isTextType(def_.type)) {
         if (v.toString().trimmed().isEmpty())
             return {};
         const QDateTime dt = parseDateTime(v.toString());
         if (!dt.isValid())
-            throw Error(fieldError(*this, QStringLiteral("'%1' nem érvényes dátum.")
-                                              .arg(v.toString())));
+            throw Error(
+                fieldError(*this, QStringLiteral("'%1' nem érvényes dátum.").arg(v.toString())));
         return dt;
     }
     throw Error(fieldError(*this, QStringLiteral("az érték nem olvasható dátumként.")));
@@ -537,8 +577,8 @@ bool Field::asBoolean() const
     if (isTextType(def_.type)) {
         bool b = false;
         if (!parseBoolean(v.toString(), &b))
-            throw Error(fieldError(*this, QStringLiteral("'%1' nem érvényes logikai érték.")
-                                              .arg(v.toString())));
+            throw Error(fieldError(
+                *this, QStringLiteral("'%1' nem érvényes logikai érték.").arg(v.toString())));
         return b;
     }
     throw Error(fieldError(*this, QStringLiteral("az érték nem olvasható logikai értékként.")));

@@ -23,7 +23,7 @@ enum class FieldType {
     Time,
     DateTime,
     TimeStamp,
-    Bytes,      // binary data of any length
+    Bytes, // binary data of any length
     Unknown
 };
 

@@ -13,23 +13,34 @@ enum class Op { Eq, Ne, Lt, Gt, Le, Ge };
 Op mirror(Op op)
 {
     switch (op) {
-    case Op::Lt: return Op::Gt;
-    case Op::Gt: return Op::Lt;
-    case Op::Le: return Op::Ge;
-    case Op::Ge: return Op::Le;
-    default: return op;
+    case Op::Lt:
+        return Op::Gt;
+    case Op::Gt:
+        return Op::Lt;
+    case Op::Le:
+        return Op::Ge;
+    case Op::Ge:
+        return Op::Le;
+    default:
+        return op;
     }
 }
 
 template <typename T> bool applyOp(Op op, const T& a, const T& b)
 {
     switch (op) {
-    case Op::Eq: return a == b;
-    case Op::Ne: return !(a == b);
-    case Op::Lt: return a < b;
-    case Op::Gt: return b < a;
-    case Op::Le: return !(b < a);
-    case Op::Ge: return !(a < b);
+    case Op::Eq:
+        return a == b;
+    case Op::Ne:
+        return !(a == b);
+    case Op::Lt:
+        return a < b;
+    case Op::Gt:
+        return b < a;
+    case Op::Le:
+        return !(b < a);
+    case Op::Ge:
+        return !(a < b);
     }
     return false;
 }
@@ -107,9 +118,8 @@ private:
 
     [[noreturn]] void fail(int pos, const QString& what) const
     {
-        throw Error(QStringLiteral("Hibás szűrőfeltétel (%1. karakter): %2\n%3")
-                        .arg(pos)
-                        .arg(what, src_));
+        throw Error(
+            QStringLiteral("Hibás szűrőfeltétel (%1. karakter): %2\n%3").arg(pos).arg(what, src_));
     }
 
     void tokenize()
@@ -216,7 +226,8 @@ private:
 
     static bool isKeyword(const Token& t, const char* word)
     {
-        return t.kind == Token::Ident && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+        return t.kind == Token::Ident &&
+               t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     }
 
     const Token& peek() const { return tokens_[pos_]; }
@@ -274,7 +285,8 @@ private:
             take();
             auto n = parseOr();
             if (peek().kind != Token::RParen)
-                fail(peek().pos, QStringLiteral("hiányzó ')' (a(z) %1. karakternél nyílt)").arg(open));
+                fail(peek().pos,
+                     QStringLiteral("hiányzó ')' (a(z) %1. karakternél nyílt)").arg(open));
             take();
             return n;
         }
@@ -289,8 +301,8 @@ private:
         }
         if (peek().kind != Token::Oper) {
             // A Boolean field or literal alone is a condition.
-            if (left.kind == Operand::Field && defs_[static_cast<size_t>(left.col)].type ==
-                                                   FieldType::Boolean) {
+            if (left.kind == Operand::Field &&
+                defs_[static_cast<size_t>(left.col)].type == FieldType::Boolean) {
                 Operand t;
                 t.kind = Operand::Literal;
                 t.value = true;
@@ -313,7 +325,10 @@ private:
         o.pos = t.pos;
         o.source = t.text;
         switch (t.kind) {
-        case Token::Text: o.kind = Operand::Literal; o.value = t.text; return o;
+        case Token::Text:
+            o.kind = Operand::Literal;
+            o.value = t.text;
+            return o;
         case Token::Number: {
             bool ok = false;
             o.kind = Operand::Literal;
@@ -351,8 +366,10 @@ private:
                 fail(t.pos, QStringLiteral("váratlan \"%1\"").arg(t.text));
             fail(t.pos, QStringLiteral("ismeretlen mező \"%1\"").arg(t.text));
         }
-        case Token::End: fail(t.pos, QStringLiteral("a feltétel félbemaradt"));
-        default: fail(t.pos, QStringLiteral("váratlan \"%1\"").arg(t.text));
+        case Token::End:
+            fail(t.pos, QStringLiteral("a feltétel félbemaradt"));
+        default:
+            fail(t.pos, QStringLiteral("váratlan \"%1\"").arg(t.text));
         }
     }
 
@@ -395,7 +412,8 @@ private:
             const double b = right.value.toDouble(&okB);
             if (okA && okB)
                 return constNode(applyOp(op, a, b));
-            return constNode(applyCmp(op, left.value.toString().compare(right.value.toString(), cs_)));
+            return constNode(
+                applyCmp(op, left.value.toString().compare(right.value.toString(), cs_)));
         }
         auto n = std::make_unique<Node>();
         n->op = op;
@@ -429,10 +447,17 @@ private:
             fail(right.pos, QStringLiteral("\"%1\" nem hasonlítható a(z) %2 mezőhöz")
                                 .arg(right.source, def.name));
         switch (columnKind(def.type)) {
-        case ColumnKind::Int: n->integer = Column::encode(def.type, v); break;
-        case ColumnKind::Float: n->number = v.toDouble(); break;
-        case ColumnKind::Bytes: n->bytes = v.toByteArray(); break;
-        case ColumnKind::Text: break;
+        case ColumnKind::Int:
+            n->integer = Column::encode(def.type, v);
+            break;
+        case ColumnKind::Float:
+            n->number = v.toDouble();
+            break;
+        case ColumnKind::Bytes:
+            n->bytes = v.toByteArray();
+            break;
+        case ColumnKind::Text:
+            break;
         }
         return n;
     }
@@ -444,7 +469,8 @@ private:
     size_t pos_ = 0;
 };
 
-int compareCells(const Column& a, int row, const Column& b, Qt::CaseSensitivity cs, bool* comparable)
+int compareCells(const Column& a, int row, const Column& b, Qt::CaseSensitivity cs,
+                 bool* comparable)
 {
     *comparable = true;
     const auto r = static_cast<size_t>(row);
@@ -469,10 +495,14 @@ int compareCells(const Column& a, int row, const Column& b, Qt::CaseSensitivity 
 bool matchRow(const Node& n, const TableData& data, int row)
 {
     switch (n.kind) {
-    case Node::And: return matchRow(*n.a, data, row) && matchRow(*n.b, data, row);
-    case Node::Or: return matchRow(*n.a, data, row) || matchRow(*n.b, data, row);
-    case Node::Not: return !matchRow(*n.a, data, row);
-    case Node::Const: return n.constValue;
+    case Node::And:
+        return matchRow(*n.a, data, row) && matchRow(*n.b, data, row);
+    case Node::Or:
+        return matchRow(*n.a, data, row) || matchRow(*n.b, data, row);
+    case Node::Not:
+        return !matchRow(*n.a, data, row);
+    case Node::Const:
+        return n.constValue;
     case Node::IsNull: {
         const Column& c = data.columns[static_cast<size_t>(n.col)];
         bool null = c.isNull(row);
@@ -484,10 +514,14 @@ bool matchRow(const Node& n, const TableData& data, int row)
         const Column& c = data.columns[static_cast<size_t>(n.col)];
         const auto r = static_cast<size_t>(row);
         switch (c.kind) {
-        case ColumnKind::Text: return applyCmp(n.op, c.text[r].compare(n.text, n.cs));
-        case ColumnKind::Int: return !c.nulls[r] && applyOp(n.op, c.ints[r], n.integer);
-        case ColumnKind::Float: return !c.nulls[r] && applyOp(n.op, c.floats[r], n.number);
-        case ColumnKind::Bytes: return !c.nulls[r] && applyOp(n.op, c.bytes[r], n.bytes);
+        case ColumnKind::Text:
+            return applyCmp(n.op, c.text[r].compare(n.text, n.cs));
+        case ColumnKind::Int:
+            return !c.nulls[r] && applyOp(n.op, c.ints[r], n.integer);
+        case ColumnKind::Float:
+            return !c.nulls[r] && applyOp(n.op, c.floats[r], n.number);
+        case ColumnKind::Bytes:
+            return !c.nulls[r] && applyOp(n.op, c.bytes[r], n.bytes);
         }
         return false;
     }
@@ -521,12 +555,30 @@ void compareOp(Op op, const std::vector<T>& v, const std::vector<uint8_t>& nulls
                std::vector<uint8_t>& out)
 {
     switch (op) {
-    case Op::Eq: compareColumn(v, nulls, [k](T x) { return x == k; }, out); break;
-    case Op::Ne: compareColumn(v, nulls, [k](T x) { return x != k; }, out); break;
-    case Op::Lt: compareColumn(v, nulls, [k](T x) { return x < k; }, out); break;
-    case Op::Gt: compareColumn(v, nulls, [k](T x) { return x > k; }, out); break;
-    case Op::Le: compareColumn(v, nulls, [k](T x) { return x <= k; }, out); break;
-    case Op::Ge: compareColumn(v, nulls, [k](T x) { return x >= k; }, out); break;
+    case Op::Eq:
+        compareColumn(
+            v, nulls, [k](T x) { return x == k; }, out);
+        break;
+    case Op::Ne:
+        compareColumn(
+            v, nulls, [k](T x) { return x != k; }, out);
+        break;
+    case Op::Lt:
+        compareColumn(
+            v, nulls, [k](T x) { return x < k; }, out);
+        break;
+    case Op::Gt:
+        compareColumn(
+            v, nulls, [k](T x) { return x > k; }, out);
+        break;
+    case Op::Le:
+        compareColumn(
+            v, nulls, [k](T x) { return x <= k; }, out);
+        break;
+    case Op::Ge:
+        compareColumn(
+            v, nulls, [k](T x) { return x >= k; }, out);
+        break;
     }
 }
 
@@ -554,7 +606,9 @@ void evalAll(const Node& n, const TableData& data, std::vector<uint8_t>& out)
         for (size_t r = 0; r < rows; ++r)
             out[r] ^= 1;
         return;
-    case Node::Const: std::fill(out.begin(), out.end(), n.constValue ? 1 : 0); return;
+    case Node::Const:
+        std::fill(out.begin(), out.end(), n.constValue ? 1 : 0);
+        return;
     case Node::FieldValue: {
         const Column& c = data.columns[static_cast<size_t>(n.col)];
         if (c.kind == ColumnKind::Int) {
@@ -578,7 +632,8 @@ void evalAll(const Node& n, const TableData& data, std::vector<uint8_t>& out)
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     for (size_t r = 0; r < rows; ++r)
         out[r] = matchRow(n, data, static_cast<int>(r)) ? 1 : 0;

@@ -24,9 +24,8 @@ class FilterExpression {
 public:
     // Compiles the text for the fields; a malformed expression, an unknown field or a literal that
     // does not fit its field's type raises an Error naming the fault and its position.
-    static std::unique_ptr<FilterExpression> compile(const QString& text,
-                                                     const std::vector<FieldDef>& defs,
-                                                     bool caseInsensitive);
+    static std::unique_ptr<FilterExpression>
+    compile(const QString& text, const std::vector<FieldDef>& defs, bool caseInsensitive);
     ~FilterExpression();
 
     // Whether a stored row matches.

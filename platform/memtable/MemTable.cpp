@@ -77,10 +77,12 @@ private:
             if (!k.sortKeys.empty() && k.sortKeys[ra] && k.sortKeys[rb])
                 return k.sortKeys[ra]->compare(*k.sortKeys[rb]);
             return k.collator->compare(col.text[ra], col.text[rb]);
-        case ColumnKind::Int: return col.ints[ra] < col.ints[rb] ? -1 : col.ints[ra] > col.ints[rb];
+        case ColumnKind::Int:
+            return col.ints[ra] < col.ints[rb] ? -1 : col.ints[ra] > col.ints[rb];
         case ColumnKind::Float:
             return col.floats[ra] < col.floats[rb] ? -1 : col.floats[ra] > col.floats[rb];
-        case ColumnKind::Bytes: return col.bytes[ra].compare(col.bytes[rb]);
+        case ColumnKind::Bytes:
+            return col.bytes[ra].compare(col.bytes[rb]);
         }
         return 0;
     }
@@ -129,10 +131,14 @@ struct LocateKey {
         if (c.nulls[r] || null)
             return c.nulls[r] && null;
         switch (c.kind) {
-        case ColumnKind::Int: return c.ints[r] == integer;
-        case ColumnKind::Float: return c.floats[r] == number;
-        case ColumnKind::Bytes: return c.bytes[r] == bytes;
-        case ColumnKind::Text: break;
+        case ColumnKind::Int:
+            return c.ints[r] == integer;
+        case ColumnKind::Float:
+            return c.floats[r] == number;
+        case ColumnKind::Bytes:
+            return c.bytes[r] == bytes;
+        case ColumnKind::Text:
+            break;
         }
         return false;
     }
@@ -155,8 +161,8 @@ void MemTable::checkActive() const
 void MemTable::checkInactive(const char* what) const
 {
     if (active_)
-        throw Error(QStringLiteral("Nyitott táblán nem végezhető el: %1.")
-                        .arg(QString::fromUtf8(what)));
+        throw Error(
+            QStringLiteral("Nyitott táblán nem végezhető el: %1.").arg(QString::fromUtf8(what)));
 }
 
 void MemTable::addFieldDef(const QString& name, FieldType type, int size, bool required)
@@ -629,10 +635,18 @@ bool MemTable::locate(const QStringList& fieldNames, const QVariantList& values,
         }
         k.null = !v.isValid() || v.isNull();
         switch (k.column->kind) {
-        case ColumnKind::Text: k.text = k.null ? QString() : v.toString(); break;
-        case ColumnKind::Int: k.integer = k.null ? 0 : Column::encode(f.dataType(), v); break;
-        case ColumnKind::Float: k.number = v.toDouble(); break;
-        case ColumnKind::Bytes: k.bytes = v.toByteArray(); break;
+        case ColumnKind::Text:
+            k.text = k.null ? QString() : v.toString();
+            break;
+        case ColumnKind::Int:
+            k.integer = k.null ? 0 : Column::encode(f.dataType(), v);
+            break;
+        case ColumnKind::Float:
+            k.number = v.toDouble();
+            break;
+        case ColumnKind::Bytes:
+            k.bytes = v.toByteArray();
+            break;
         }
         keys.push_back(std::move(k));
     }
@@ -810,7 +824,8 @@ QByteArray MemTable::saveToBytes(FileFormat format)
 {
     checkActive();
     checkBrowseMode();
-    return format == FileFormat::Xml ? DataPacketXml::write(data_) : BinaryTableFormat::write(data_);
+    return format == FileFormat::Xml ? DataPacketXml::write(data_)
+                                     : BinaryTableFormat::write(data_);
 }
 
 void MemTable::writeDevice(QIODevice& device, FileFormat format)
@@ -832,8 +847,8 @@ void MemTable::saveToFile(const QString& path, FileFormat format)
     if (!file.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("A(z) %1 fájl nem írható: %2").arg(path, file.errorString()));
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(QStringLiteral("A(z) %1 fájl mentése nem sikerült: %2")
-                        .arg(path, file.errorString()));
+        throw Error(
+            QStringLiteral("A(z) %1 fájl mentése nem sikerült: %2").arg(path, file.errorString()));
 }
 
 void MemTable::loadFromBytes(const QByteArray& bytes)

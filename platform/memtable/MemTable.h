@@ -135,7 +135,7 @@ private:
     void activate(std::vector<OrderKey> order, std::unique_ptr<FilterExpression> filter);
     std::vector<OrderKey> resolveOrder(const std::vector<FieldDef>& defs) const;
     std::unique_ptr<FilterExpression> compileFilter(const std::vector<FieldDef>& defs) const;
-    void applyView();           // rebuilds the visible row list from order and filter
+    void applyView(); // rebuilds the visible row list from order and filter
     int viewCount() const;
     int physicalRow(int pos) const;
     int positionOf(int physical) const; // -1 when the row is not visible

@@ -26,11 +26,15 @@ ColumnKind columnKind(FieldType type)
     case FieldType::String:
     case FieldType::WideString:
     case FieldType::Memo:
-    case FieldType::Unknown: return ColumnKind::Text;
+    case FieldType::Unknown:
+        return ColumnKind::Text;
     case FieldType::Float:
-    case FieldType::Currency: return ColumnKind::Float;
-    case FieldType::Bytes: return ColumnKind::Bytes;
-    default: return ColumnKind::Int;
+    case FieldType::Currency:
+        return ColumnKind::Float;
+    case FieldType::Bytes:
+        return ColumnKind::Bytes;
+    default:
+        return ColumnKind::Int;
     }
 }
 
@@ -41,10 +45,18 @@ void Column::reserve(int rows)
     const auto n = static_cast<size_t>(rows);
     nulls.reserve(n);
     switch (kind) {
-    case ColumnKind::Text: text.reserve(n); break;
-    case ColumnKind::Int: ints.reserve(n); break;
-    case ColumnKind::Float: floats.reserve(n); break;
-    case ColumnKind::Bytes: bytes.reserve(n); break;
+    case ColumnKind::Text:
+        text.reserve(n);
+        break;
+    case ColumnKind::Int:
+        ints.reserve(n);
+        break;
+    case ColumnKind::Float:
+        floats.reserve(n);
+        break;
+    case ColumnKind::Bytes:
+        bytes.reserve(n);
+        break;
     }
 }
 
@@ -53,10 +65,18 @@ void Column::resize(int rows)
     const auto n = static_cast<size_t>(rows);
     nulls.resize(n, 1);
     switch (kind) {
-    case ColumnKind::Text: text.resize(n); break;
-    case ColumnKind::Int: ints.resize(n, 0); break;
-    case ColumnKind::Float: floats.resize(n, 0.0); break;
-    case ColumnKind::Bytes: bytes.resize(n); break;
+    case ColumnKind::Text:
+        text.resize(n);
+        break;
+    case ColumnKind::Int:
+        ints.resize(n, 0);
+        break;
+    case ColumnKind::Float:
+        floats.resize(n, 0.0);
+        break;
+    case ColumnKind::Bytes:
+        bytes.resize(n);
+        break;
     }
 }
 
@@ -64,10 +84,18 @@ void Column::insertNull(int at)
 {
     insertAt<uint8_t>(nulls, at, 1);
     switch (kind) {
-    case ColumnKind::Text: insertAt(text, at, QString()); break;
-    case ColumnKind::Int: insertAt<qint64>(ints, at, 0); break;
-    case ColumnKind::Float: insertAt(floats, at, 0.0); break;
-    case ColumnKind::Bytes: insertAt(bytes, at, QByteArray()); break;
+    case ColumnKind::Text:
+        insertAt(text, at, QString());
+        break;
+    case ColumnKind::Int:
+        insertAt<qint64>(ints, at, 0);
+        break;
+    case ColumnKind::Float:
+        insertAt(floats, at, 0.0);
+        break;
+    case ColumnKind::Bytes:
+        insertAt(bytes, at, QByteArray());
+        break;
     }
 }
 
@@ -75,10 +103,18 @@ void Column::erase(int at)
 {
     eraseAt(nulls, at);
     switch (kind) {
-    case ColumnKind::Text: eraseAt(text, at); break;
-    case ColumnKind::Int: eraseAt(ints, at); break;
-    case ColumnKind::Float: eraseAt(floats, at); break;
-    case ColumnKind::Bytes: eraseAt(bytes, at); break;
+    case ColumnKind::Text:
+        eraseAt(text, at);
+        break;
+    case ColumnKind::Int:
+        eraseAt(ints, at);
+        break;
+    case ColumnKind::Float:
+        eraseAt(floats, at);
+        break;
+    case ColumnKind::Bytes:
+        eraseAt(bytes, at);
+        break;
     }
 }
 
@@ -94,24 +130,31 @@ void Column::clear()
 qint64 Column::encode(FieldType type, const QVariant& v)
 {
     switch (type) {
-    case FieldType::Boolean: return v.toBool() ? 1 : 0;
-    case FieldType::Date: return v.toDate().toJulianDay();
-    case FieldType::Time: return v.toTime().msecsSinceStartOfDay();
+    case FieldType::Boolean:
+        return v.toBool() ? 1 : 0;
+    case FieldType::Date:
+        return v.toDate().toJulianDay();
+    case FieldType::Time:
+        return v.toTime().msecsSinceStartOfDay();
     case FieldType::DateTime:
     case FieldType::TimeStamp: {
         const QDateTime dt = v.toDateTime();
         return dt.date().toJulianDay() * kMsPerDay + dt.time().msecsSinceStartOfDay();
     }
-    default: return v.toLongLong();
+    default:
+        return v.toLongLong();
     }
 }
 
 QVariant Column::decode(FieldType type, qint64 v)
 {
     switch (type) {
-    case FieldType::Boolean: return v != 0;
-    case FieldType::Date: return QDate::fromJulianDay(v);
-    case FieldType::Time: return QTime::fromMSecsSinceStartOfDay(static_cast<int>(v));
+    case FieldType::Boolean:
+        return v != 0;
+    case FieldType::Date:
+        return QDate::fromJulianDay(v);
+    case FieldType::Time:
+        return QTime::fromMSecsSinceStartOfDay(static_cast<int>(v));
     case FieldType::DateTime:
     case FieldType::TimeStamp: {
         qint64 day = v / kMsPerDay;
@@ -123,7 +166,8 @@ QVariant Column::decode(FieldType type, qint64 v)
         return QDateTime(QDate::fromJulianDay(day),
                          QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
     }
-    default: return QVariant::fromValue<qint64>(v);
+    default:
+        return QVariant::fromValue<qint64>(v);
     }
 }
 
@@ -133,10 +177,14 @@ QVariant Column::get(int row) const
     if (nulls[r])
         return {};
     switch (kind) {
-    case ColumnKind::Text: return text[r];
-    case ColumnKind::Int: return decode(type, ints[r]);
-    case ColumnKind::Float: return floats[r];
-    case ColumnKind::Bytes: return bytes[r];
+    case ColumnKind::Text:
+        return text[r];
+    case ColumnKind::Int:
+        return decode(type, ints[r]);
+    case ColumnKind::Float:
+        return floats[r];
+    case ColumnKind::Bytes:
+        return bytes[r];
     }
     return {};
 }
@@ -147,10 +195,18 @@ void Column::set(int row, const QVariant& v)
     const bool null = !v.isValid() || v.isNull();
     nulls[r] = null ? 1 : 0;
     switch (kind) {
-    case ColumnKind::Text: text[r] = null ? QString() : v.toString(); break;
-    case ColumnKind::Int: ints[r] = null ? 0 : encode(type, v); break;
-    case ColumnKind::Float: floats[r] = null ? 0.0 : v.toDouble(); break;
-    case ColumnKind::Bytes: bytes[r] = null ? QByteArray() : v.toByteArray(); break;
+    case ColumnKind::Text:
+        text[r] = null ? QString() : v.toString();
+        break;
+    case ColumnKind::Int:
+        ints[r] = null ? 0 : encode(type, v);
+        break;
+    case ColumnKind::Float:
+        floats[r] = null ? 0.0 : v.toDouble();
+        break;
+    case ColumnKind::Bytes:
+        bytes[r] = null ? QByteArray() : v.toByteArray();
+        break;
     }
 }
 

@@ -2,11 +2,9 @@
 
 #include <vector>
 
-namespace platform
-{
+namespace platform {
 
-namespace
-{
+namespace {
 
 // Mask elements after Windows' rewriting of a mask for a directory search.
 enum Op : char16_t {

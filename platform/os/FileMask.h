@@ -2,8 +2,7 @@
 
 #include <QString>
 
-namespace platform
-{
+namespace platform {
 
 // Windows wildcard matching of a file name: '*' any run, '?' one character, letter case ignored,
 // with Windows' rules for names and masks ("*.*" matches names without a point too, a mask

@@ -10,11 +10,9 @@
 #include <vector>
 #endif
 
-namespace platform
-{
+namespace platform {
 
-namespace
-{
+namespace {
 
 // The marker that opens a version block, kept masked here so that a program reading versions
 // does not carry a marker of its own. Must agree with platform/os/fileversion.cmake.

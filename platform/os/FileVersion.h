@@ -6,8 +6,7 @@
 
 #include <optional>
 
-namespace platform
-{
+namespace platform {
 
 // The four-part file version of an executable file.
 struct FileVersion {

@@ -6,11 +6,9 @@
 #include <QFileInfo>
 #include <QSet>
 
-namespace platform
-{
+namespace platform {
 
-namespace
-{
+namespace {
 
 bool isBlank(QChar c)
 {

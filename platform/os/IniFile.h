@@ -5,8 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace platform
-{
+namespace platform {
 
 // A Windows profile file, read and written whole, Windows-1250 on disk.
 //
@@ -14,8 +13,7 @@ namespace platform
 // duplicate sections or keys is the one read and written, a value is the text after the first
 // "=" with surrounding blanks (and one pair of enclosing quotes) removed. Every line that is not
 // changed is written back byte for byte: comments, unknown lines, order and line ends.
-class IniFile
-{
+class IniFile {
 public:
     explicit IniFile(const QString& path); // reads the file if it exists; throws when unreadable
     const QString& path() const { return path_; }

@@ -16,8 +16,7 @@
 #include <unistd.h>
 #endif
 
-namespace platform
-{
+namespace platform {
 
 OsVersion osVersionFromRelease(const QString& release)
 {

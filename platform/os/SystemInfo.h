@@ -3,8 +3,7 @@
 #include <QString>
 
 // Facts about the computer, the user and the operating system.
-namespace platform
-{
+namespace platform {
 
 QString computerName(); // the host name (Windows: GetComputerName)
 QString userName();     // the logged-on user; empty when it cannot be read

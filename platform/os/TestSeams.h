@@ -98,7 +98,7 @@ public:
     QStringList messages() const { return texts(Kind::Message); }
 
     std::vector<Record> records;
-    std::deque<int> answers;       // next answers of message(); defaultAnswer when empty
+    std::deque<int> answers; // next answers of message(); defaultAnswer when empty
     int defaultAnswer = 1;
     std::deque<QString> fileAnswers;   // empty text when exhausted (cancelled)
     std::deque<QString> folderAnswers; // empty text when exhausted (cancelled)

@@ -22,7 +22,8 @@ bool sqlValueMatches(const QVariant& cell, const QVariant& wanted, LocateOptions
         return cell.toDouble() == wanted.toDouble();
     const QString a = cell.toString();
     const QString b = wanted.toString();
-    const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const Qt::CaseSensitivity cs =
+        options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     if (options.partialKey)
         return a.startsWith(b, cs);
     return a.compare(b, cs) == 0;

@@ -36,10 +36,10 @@ public:
     bool debug() const { return debug_; }
     void setDebug(bool on) { debug_ = on; }
 
-    void execSQL();  // runs the statement to its end; raises SqlError with the server's text
-    void open();     // runs it and reads its rows; raises SqlError
+    void execSQL(); // runs the statement to its end; raises SqlError with the server's text
+    void open();    // runs it and reads its rows; raises SqlError
     void close();
-    void refresh();  // runs the same statement again and reads its rows
+    void refresh(); // runs the same statement again and reads its rows
 
     // DataSet
     bool active() const override;

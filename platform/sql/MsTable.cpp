@@ -156,7 +156,8 @@ QString MsTable::whereClause(const QVariantList& original, SqlParamList& params)
         }
     }
     if (conditions.isEmpty())
-        throw SqlError(QStringLiteral("A(z) %1 táblában a rekord nem azonosítható.").arg(tableName_));
+        throw SqlError(
+            QStringLiteral("A(z) %1 táblában a rekord nem azonosítható.").arg(tableName_));
     return conditions.join(QStringLiteral(" AND "));
 }
 

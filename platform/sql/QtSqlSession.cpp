@@ -238,8 +238,8 @@ QStringList QtSqlSession::primaryKey(const QString& table)
 {
     QSqlDatabase db = database();
     QString name = table;
-    if (db.driverName() == QLatin1String("QSQLITE") && name.startsWith(QLatin1String("dbo."),
-                                                                       Qt::CaseInsensitive))
+    if (db.driverName() == QLatin1String("QSQLITE") &&
+        name.startsWith(QLatin1String("dbo."), Qt::CaseInsensitive))
         name = name.mid(4);
     const QSqlIndex index = db.primaryIndex(name);
     QStringList out;

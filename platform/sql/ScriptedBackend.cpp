@@ -89,7 +89,10 @@ public:
     void rollback() override { record(QStringLiteral("ROLLBACK")); }
 
 private:
-    void record(const QString& text) { state_->statements.push_back({text, {}, number_, database_}); }
+    void record(const QString& text)
+    {
+        state_->statements.push_back({text, {}, number_, database_});
+    }
 
     std::shared_ptr<State> state_;
     int number_;
@@ -138,7 +141,7 @@ ScriptedBackend::Reply ScriptedBackend::Reply::table(const QStringList& columns,
 }
 
 ScriptedBackend::Reply ScriptedBackend::Reply::typedTable(const std::vector<FieldDef>& columns,
-                                                     const std::vector<QVariantList>& rows)
+                                                          const std::vector<QVariantList>& rows)
 {
     Reply r;
     r.hasRows = true;

@@ -39,8 +39,7 @@ public:
     // Sends the statement text as it stands, with :name parameters bound by name. When wantRows
     // is true the first result set is read; every further result and message is read to its end
     // so that the statement completes. Raises SqlError with the server's text.
-    virtual SqlResultSet execute(const QString& sql, const SqlParamList& params,
-                                 bool wantRows) = 0;
+    virtual SqlResultSet execute(const QString& sql, const SqlParamList& params, bool wantRows) = 0;
     // Primary key columns of a table, empty when unknown.
     virtual QStringList primaryKey(const QString& table) { return {}; }
     virtual void beginTransaction() = 0;

@@ -92,8 +92,8 @@ quint16 SqlBrowser::lookupTcpPort(const QString& host, const QString& instance, 
             // SVR_RESP: 0x05, the length in two bytes (little endian), the text.
             if (data.size() < 3 || static_cast<unsigned char>(data[0]) != 0x05)
                 continue;
-            const int length = static_cast<unsigned char>(data[1]) |
-                               (static_cast<unsigned char>(data[2]) << 8);
+            const int length =
+                static_cast<unsigned char>(data[1]) | (static_cast<unsigned char>(data[2]) << 8);
             const QString text = QString::fromLocal8Bit(data.mid(3, length));
             const quint16 port = parseTcpPort(text, instance);
             if (port == 0)

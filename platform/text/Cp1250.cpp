@@ -8,11 +8,9 @@
 
 #include <array>
 
-namespace platform
-{
+namespace platform {
 
-namespace
-{
+namespace {
 
 // Code points of the bytes 0x80 to 0xFF; bytes below 0x80 are ASCII.
 constexpr std::array<char16_t, 128> kHigh = {

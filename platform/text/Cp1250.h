@@ -4,8 +4,7 @@
 #include <QString>
 
 // Windows-1250 (Central European) text: the code page of the family's shared files.
-namespace platform
-{
+namespace platform {
 
 // Characters outside the code page become '?' (one per character, surrogate pairs included).
 QByteArray toCp1250(const QString& text);

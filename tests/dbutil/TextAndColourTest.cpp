@@ -7,8 +7,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 struct Rule {
     int hogy;

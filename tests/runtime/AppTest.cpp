@@ -7,12 +7,11 @@
 #include "runtime/Globals.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 
-namespace
-{
+namespace {
 
 const QString binary = QStringLiteral(MERKANT_INSTALL_BINARY);
 const QString expectedVersion = QStringLiteral("Ver.:%1.%2.%3.%4.")
@@ -52,8 +51,7 @@ TEST(Program, ItsNameIsNeverAppendedToTheCaptions)
 
 // The real program file placed in the test's program folder: its embedded version shows in the
 // main window's caption once the window is shown.
-class ProgramWindow : public AppFixture
-{
+class ProgramWindow : public AppFixture {
 protected:
     void SetUp() override
     {

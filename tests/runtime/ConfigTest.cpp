@@ -6,11 +6,9 @@
 
 #include <QCoreApplication>
 
-namespace
-{
+namespace {
 
-class ConfigTest : public RuntimeFixture
-{
+class ConfigTest : public RuntimeFixture {
 protected:
     void fillParams(const QString& prefix)
     {

@@ -12,8 +12,7 @@
 #include <QTimer>
 #include <functional>
 
-namespace
-{
+namespace {
 
 using platform::Authentication;
 
@@ -21,8 +20,7 @@ const QString kConnectError =
     QStringLiteral("Hiba az adatbázishoz való kapcsolódás során!\n\rEredeti hiba: ");
 
 // The small data module's connection with a login of its own, on the scripted server.
-class ConnectDialog : public AppFixture
-{
+class ConnectDialog : public AppFixture {
 protected:
     void SetUp() override
     {

@@ -1,6 +1,6 @@
+#include "runtime/Connect.h"
 #include "platform/os/TestSeams.h"
 #include "platform/sql/OdbcBackend.h"
-#include "runtime/Connect.h"
 #include "runtime/Globals.h"
 #include "runtime/Services.h"
 #include "support/SqlFixture.h"

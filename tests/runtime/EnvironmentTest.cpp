@@ -6,8 +6,7 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 
 using EnvironmentTest = RuntimeFixture;
 
@@ -18,8 +17,7 @@ bool recordShell(const ShellRequest& r)
     return true;
 }
 
-class ShellTest : public RuntimeFixture
-{
+class ShellTest : public RuntimeFixture {
 protected:
     void SetUp() override
     {
@@ -157,8 +155,7 @@ TEST_F(EnvironmentTest, BrowseFolderAsksWithTheDefaultTitleAndDropsTheTrailingSe
     EXPECT_EQ(dialogs.records[1].text, "Adatbázis helye");
 }
 
-class FileListTest : public RuntimeFixture
-{
+class FileListTest : public RuntimeFixture {
 protected:
     void SetUp() override
     {

@@ -1,11 +1,11 @@
 #include "platform/os/TestSeams.h"
+#include "platform/sql/OdbcBackend.h"
 #include "runtime/Globals.h"
 #include "runtime/Services.h"
 #include "runtime/uDataModule.h"
 #include "runtime/uGlobalDB.h"
 #include "support/FileBytes.h"
 #include "support/SqlFixture.h"
-#include "platform/sql/OdbcBackend.h"
 
 #include <QTemporaryDir>
 
@@ -205,8 +205,9 @@ TEST(DataModuleSetup, MscAndItsTables)
     EXPECT_EQ(dm.MSC->connectTimeout(), 10);
     EXPECT_FALSE(dm.MSC->loginPrompt());
     EXPECT_EQ(dm.msqTemp->connection(), dm.MSC);
-    EXPECT_EQ(dm.tblFelhasznalo->selectText(),
-              "SELECT * FROM [dbo].[FELHASZNALO] ORDER BY [FELH_PROG_ID], [FELH_CSOP_ID], [FELH_ID]");
+    EXPECT_EQ(
+        dm.tblFelhasznalo->selectText(),
+        "SELECT * FROM [dbo].[FELHASZNALO] ORDER BY [FELH_PROG_ID], [FELH_CSOP_ID], [FELH_ID]");
     EXPECT_EQ(dm.tblKeszlet->selectText(), "SELECT * FROM [dbo].[KESZLET] ORDER BY [KE_ID]");
     EXPECT_EQ(dm.tblGrids->selectText(), "SELECT * FROM [dbo].[GRIDS] ORDER BY [GRD_ID]");
     EXPECT_EQ(dm.tblGrids->connection(), dm.MSC);

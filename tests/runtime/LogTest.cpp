@@ -3,8 +3,7 @@
 #include "platform/Error.h"
 #include "platform/text/Cp1250.h"
 
-namespace
-{
+namespace {
 
 using LogTest = RuntimeFixture;
 

@@ -18,7 +18,8 @@ protected:
     void TearDown() override { ResetParamSettings(); }
     void row(const QString& key, const QVariant& value)
     {
-        db.exec("INSERT INTO PARAMS (PA_KOD, PA_PARAMETER) VALUES (:k, :v)", {{"k", key}, {"v", value}});
+        db.exec("INSERT INTO PARAMS (PA_KOD, PA_PARAMETER) VALUES (:k, :v)",
+                {{"k", key}, {"v", value}});
     }
     void load()
     {
@@ -127,9 +128,9 @@ TEST_F(ParamsTable, BooleanTextsConvertAndOthersRaise)
     struct Case {
         QVariant value;
         bool expected;
-    } cases[] = {{"T", true},   {"F", false},  {"true", true}, {"False", false}, {"1", true},
-                 {"0", false},  {" t ", true}, {"", false},    {QVariant(), false}, {1, true},
-                 {0, false},    {true, true}};
+    } cases[] = {{"T", true},         {"F", false}, {"true", true}, {"False", false},
+                 {"1", true},         {"0", false}, {" t ", true},  {"", false},
+                 {QVariant(), false}, {1, true},    {0, false},     {true, true}};
     for (const auto& c : cases)
         EXPECT_EQ(ParamValueToBool(c.value), c.expected) << c.value.toString().toStdString();
     EXPECT_THROW(ParamValueToBool("talán"), Error);
@@ -149,7 +150,7 @@ TEST_F(ParamsTable, ConversionErrorReachesTheOpenerAndLaterSettingsKeepTheirValu
         EXPECT_TRUE(e.message().contains("talán")) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains("ZELORMHELYTILT")) << e.message().toStdString();
     }
-    EXPECT_TRUE(ZELORDOLGGRIDTILT);    // before the failing rule
-    EXPECT_TRUE(ParamsAlwaysTrue1);    // before the failing rule
-    EXPECT_FALSE(BIZRAKTINFFIGY);      // after it: unchanged
+    EXPECT_TRUE(ZELORDOLGGRIDTILT); // before the failing rule
+    EXPECT_TRUE(ParamsAlwaysTrue1); // before the failing rule
+    EXPECT_FALSE(BIZRAKTINFFIGY);   // after it: unchanged
 }

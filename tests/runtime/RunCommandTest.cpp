@@ -10,11 +10,9 @@
 
 using platform::FakeDialogs;
 
-namespace
-{
+namespace {
 
-class RunCommandTest : public ::testing::Test
-{
+class RunCommandTest : public ::testing::Test {
 protected:
     void SetUp() override { setServices({nullptr, nullptr, &dialogs, nullptr}); }
     void TearDown() override { setServices({}); }

@@ -13,8 +13,7 @@
 
 // Program state without the family's objects: a temporary program folder, a program named
 // "setup" on computer "GEP1", and the test seams.
-class RuntimeFixture : public ::testing::Test
-{
+class RuntimeFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {

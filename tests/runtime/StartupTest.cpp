@@ -19,8 +19,7 @@
 #include <QDir>
 #include <QImage>
 
-namespace
-{
+namespace {
 
 using Startup = AppFixture;
 
@@ -179,8 +178,7 @@ TEST_F(Startup, TheFacadeWorksOnTheProgramFolder)
 
 } // namespace
 
-namespace
-{
+namespace {
 
 TEST_F(Startup, TheSplashLoadsItsPictureWhenShown)
 {
@@ -204,8 +202,7 @@ TEST_F(Startup, TheSplashLoadsItsPictureWhenShown)
 
 #include <stdexcept>
 
-namespace
-{
+namespace {
 
 // ConfigConnected tells the result of the last ConnectFromConfig, and an error that escapes the
 // open (one that is not a connection error) never leaves an earlier success standing.

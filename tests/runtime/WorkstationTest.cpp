@@ -6,8 +6,7 @@
 #include <QObject>
 #include <QRegularExpression>
 
-namespace
-{
+namespace {
 
 using WorkstationTest = RuntimeFixture;
 
@@ -114,8 +113,7 @@ TEST_F(WorkstationTest, ErrorMessageNamesItsSourceAndTime)
     ASSERT_TRUE(shown.startsWith(head)) << shown.toStdString();
     // The long time: hours, minutes and seconds (and a day-half marker where the locale has
     // one), never the time zone's name.
-    static const QRegularExpression time(
-        QStringLiteral("^0?9:30:15( ?[AaPp]\\.?[Mm]\\.?)? \\)$"));
+    static const QRegularExpression time(QStringLiteral("^0?9:30:15( ?[AaPp]\\.?[Mm]\\.?)? \\)$"));
     EXPECT_TRUE(time.match(shown.mid(head.size())).hasMatch()) << shown.toStdString();
 }
 

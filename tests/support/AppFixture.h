@@ -9,8 +9,7 @@
 
 // Fresh program state for every test: a temporary program folder, the test seams plugged in and
 // the eight family objects created as the program creates them.
-class AppFixture : public ::testing::Test
-{
+class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -121,10 +121,14 @@ TEST_F(FilterTest, MalformedExpressionRaisesAndLeavesTheTableAsItWas)
     t.setFiltered(true);
     t.last();
     const char* bad[] = {
-        "FELH =",         "FELH = 5 and",   "(FELH = 5",   "FELH = 5)",     "FELH 5",
-        "NINCS = 1",      "TERMINAL = 'x",  "FELH = 'abc'", "NAP = 'tegnap'", "",
-        "FELH = 5 FELH",  "and FELH = 5",   "FELH # 5",    "FELH < NULL",   "[FELH = 1",
-        "CSOP_PROG_ID = 0 or CSOP_PROG_ID =",
+        "FELH =",         "FELH = 5 and",
+        "(FELH = 5",      "FELH = 5)",
+        "FELH 5",         "NINCS = 1",
+        "TERMINAL = 'x",  "FELH = 'abc'",
+        "NAP = 'tegnap'", "",
+        "FELH = 5 FELH",  "and FELH = 5",
+        "FELH # 5",       "FELH < NULL",
+        "[FELH = 1",      "CSOP_PROG_ID = 0 or CSOP_PROG_ID =",
     };
     for (const char* f : bad) {
         SCOPED_TRACE(f);

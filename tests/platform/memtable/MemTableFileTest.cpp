@@ -240,8 +240,7 @@ TEST(MemTableFile, ReadsAPacketWrittenElsewhere)
     EXPECT_EQ(t.fieldByName("NEV").asString(), "álom\r\n2");
     EXPECT_EQ(t.fieldByName("AR").dataType(), FieldType::Currency);
     EXPECT_DOUBLE_EQ(t.fieldByName("AR").asFloat(), 12.5);
-    EXPECT_EQ(t.fieldByName("NAP").asDateTime(),
-              QDateTime(QDate(2024, 1, 31), QTime(8, 15, 30)));
+    EXPECT_EQ(t.fieldByName("NAP").asDateTime(), QDateTime(QDate(2024, 1, 31), QTime(8, 15, 30)));
 }
 
 TEST(MemTableFile, FailedSaveLeavesTheOldFile)

@@ -1,6 +1,6 @@
 // Life cycle, cursor, editing, locate and ordering of the memory table.
-#include "platform/Error.h"
 #include "platform/memtable/MemTable.h"
+#include "platform/Error.h"
 
 #include <QLocale>
 #include <functional>

@@ -10,8 +10,7 @@ using platform::FileVersion;
 using platform::fileVersionBlock;
 using platform::readFileVersion;
 
-namespace
-{
+namespace {
 
 QString putFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
 {

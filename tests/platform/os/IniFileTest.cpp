@@ -14,9 +14,7 @@
 
 using namespace platform;
 
-namespace
-{
-
+namespace {
 
 IniFile fromBytes(const QByteArray& bytes)
 {
@@ -38,9 +36,7 @@ struct ReadCase {
     QString expected;
 };
 
-class IniRead : public ::testing::TestWithParam<ReadCase>
-{
-};
+class IniRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(IniRead, GivesTheValueOrTheDefault)
 {
@@ -112,9 +108,7 @@ struct EditCase {
     QByteArray after;
 };
 
-class IniEdit : public ::testing::TestWithParam<EditCase>
-{
-};
+class IniEdit : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(IniEdit, ChangesOnlyWhatItMust)
 {

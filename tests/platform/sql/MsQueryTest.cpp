@@ -1,6 +1,6 @@
+#include "platform/sql/MsQuery.h"
 #include "platform/os/TestSeams.h"
 #include "platform/sql/MsCommand.h"
-#include "platform/sql/MsQuery.h"
 #include "support/SqlFixture.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +39,9 @@ TEST_F(SqliteQuery, OpenReadsRowsWithNamesNullsAndCursor)
     QStringList seen;
     for (q.first(); !q.eof(); q.next())
         seen << q.fieldByName("pa_kod").asString() + "=" +
-                    (q.fieldByName("PA_PARAMETER").isNull() ? "NULL"
-                                                            : q.fieldByName("PA_PARAMETER").asString());
+                    (q.fieldByName("PA_PARAMETER").isNull()
+                         ? "NULL"
+                         : q.fieldByName("PA_PARAMETER").asString());
     EXPECT_EQ(seen, QStringList({"A=egy", "B=NULL", "C=három"}));
     EXPECT_EQ(q.recNo(), 3); // Eof keeps the cursor on the last row
 

@@ -133,9 +133,8 @@ TEST(ScriptedTable, StatementsAreParameterisedAndKeyedByPrimaryKeyOrEveryColumn)
     const auto& st = s.backend->statements();
     ASSERT_EQ(st.size(), 3u);
     // No primary key known: every column identifies the row, a NULL with IS NULL.
-    EXPECT_EQ(st[1].text,
-              "UPDATE [dbo].[PARAMS] SET [PA_PARAMETER] = :p2 WHERE [PA_KOD] = :k1 AND "
-              "[PA_PARAMETER] IS NULL");
+    EXPECT_EQ(st[1].text, "UPDATE [dbo].[PARAMS] SET [PA_PARAMETER] = :p2 WHERE [PA_KOD] = :k1 AND "
+                          "[PA_PARAMETER] IS NULL");
     EXPECT_EQ(st[1].params, SqlParamList({{"p2", "T"}, {"k1", "K"}}));
     EXPECT_EQ(st[2].text, "INSERT INTO [dbo].[PARAMS] ([PA_KOD]) VALUES (:p1)");
     EXPECT_EQ(st[2].params, SqlParamList({{"p1", "N"}}));

@@ -10,9 +10,7 @@
 
 using namespace platform;
 
-namespace
-{
-
+namespace {
 
 struct Letter {
     char16_t ch;

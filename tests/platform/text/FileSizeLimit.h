@@ -5,8 +5,7 @@
 
 // While alive, the process cannot make a file longer than the given size: writes beyond it fail
 // as on a full disk (the signal such a write raises is ignored meanwhile).
-class FileSizeLimit
-{
+class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes)
     {
