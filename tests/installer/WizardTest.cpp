@@ -436,6 +436,12 @@ struct KilepPath {
     bool connectThrows;  // an error escapes the connection step
 };
 
+// Test listings name the path instead of dumping the bytes of the case.
+void PrintTo(const KilepPath& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
 class KilepTest : public WizardTest, public ::testing::WithParamInterface<KilepPath> {};
 
 TEST_P(KilepTest, KilepIsLockedWhileTheDatabaseStepsRun)
