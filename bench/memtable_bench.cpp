@@ -1,5 +1,7 @@
 // Memory table against SQLite in memory on 200,000 rows of 10 fields.
-//   filter: the memory table's filter switched on and its rows counted, against SELECT count(*)
+//   append: all rows appended to a new table
+//   filter: the memory table's filter switched on and its rows counted, against SELECT count(*),
+//           for a mixed condition, one on an integer field and one on a text field
 //   locate: case-insensitive locate of a row near the end, against WHERE ... COLLATE NOCASE LIMIT 1
 //   files: save and load of the whole table, binary format against the XML data packet
 #include "platform/memtable/MemTable.h"
@@ -49,38 +51,42 @@ Row rowOf(int i)
             i % 3 == 0};
 }
 
+// A new table of kRows rows, appended one by one as a program would.
+std::unique_ptr<MemTable> filledTable()
+{
+    auto m = std::make_unique<MemTable>();
+    m->addFieldDef("ID", FieldType::Integer);
+    m->addFieldDef("KOD", FieldType::String, 20);
+    m->addFieldDef("NEV", FieldType::String, 50);
+    m->addFieldDef("CSOP", FieldType::Integer);
+    m->addFieldDef("AR", FieldType::Float);
+    m->addFieldDef("NAP", FieldType::Date);
+    m->addFieldDef("AKTIV", FieldType::Boolean);
+    m->addFieldDef("MEGJ", FieldType::String, 100);
+    m->addFieldDef("MENNY", FieldType::Integer);
+    m->addFieldDef("ERTEK", FieldType::Currency);
+    m->createDataSet();
+    for (int i = 0; i < kRows; ++i) {
+        const Row r = rowOf(i);
+        m->append();
+        m->field(0).setAsInteger(r.id);
+        m->field(1).setAsString(r.kod);
+        m->field(2).setAsString(r.nev);
+        m->field(3).setAsInteger(r.csop);
+        m->field(4).setAsFloat(r.ar);
+        m->field(5).setValue(r.nap);
+        m->field(6).setAsBoolean(r.aktiv);
+        m->field(7).setAsString(r.megj);
+        m->field(8).setAsInteger(r.menny);
+        m->field(9).setAsFloat(r.ertek);
+        m->post();
+    }
+    return m;
+}
+
 MemTable& table()
 {
-    static std::unique_ptr<MemTable> t = [] {
-        auto m = std::make_unique<MemTable>();
-        m->addFieldDef("ID", FieldType::Integer);
-        m->addFieldDef("KOD", FieldType::String, 20);
-        m->addFieldDef("NEV", FieldType::String, 50);
-        m->addFieldDef("CSOP", FieldType::Integer);
-        m->addFieldDef("AR", FieldType::Float);
-        m->addFieldDef("NAP", FieldType::Date);
-        m->addFieldDef("AKTIV", FieldType::Boolean);
-        m->addFieldDef("MEGJ", FieldType::String, 100);
-        m->addFieldDef("MENNY", FieldType::Integer);
-        m->addFieldDef("ERTEK", FieldType::Currency);
-        m->createDataSet();
-        for (int i = 0; i < kRows; ++i) {
-            const Row r = rowOf(i);
-            m->append();
-            m->field(0).setAsInteger(r.id);
-            m->field(1).setAsString(r.kod);
-            m->field(2).setAsString(r.nev);
-            m->field(3).setAsInteger(r.csop);
-            m->field(4).setAsFloat(r.ar);
-            m->field(5).setValue(r.nap);
-            m->field(6).setAsBoolean(r.aktiv);
-            m->field(7).setAsString(r.megj);
-            m->field(8).setAsInteger(r.menny);
-            m->field(9).setAsFloat(r.ertek);
-            m->post();
-        }
-        return m;
-    }();
+    static std::unique_ptr<MemTable> t = filledTable();
     return *t;
 }
 
@@ -119,18 +125,22 @@ QSqlDatabase& sqlite()
     return db;
 }
 
-const char* const kFilter =
-    "(CSOP = 3 or CSOP = 7) and AR > 500 and AKTIV = TRUE or KOD = 'K000042'";
-const char* const kSqlFilter =
-    "SELECT count(*) FROM t WHERE (CSOP = 3 or CSOP = 7) and AR > 500 and AKTIV = 1 or "
-    "KOD = 'K000042'";
+// Each filter in the memory table's syntax and as the same SQL condition.
+struct Filter {
+    const char* expression;
+    const char* sql;
+};
+const Filter kMixed{"(CSOP = 3 or CSOP = 7) and AR > 500 and AKTIV = TRUE or KOD = 'K000042'",
+                    "(CSOP = 3 or CSOP = 7) and AR > 500 and AKTIV = 1 or KOD = 'K000042'"};
+const Filter kInteger{"MENNY >= 990", "MENNY >= 990"};
+const Filter kText{"MEGJ = 'Megjegyzés a(z) 5. sorhoz'", "MEGJ = 'Megjegyzés a(z) 5. sorhoz'"};
 
-void BM_Filter_MemTable(benchmark::State& state)
+void BM_Filter_MemTable(benchmark::State& state, const Filter& filter)
 {
     MemTable& t = table();
     int count = 0;
     for (auto _ : state) {
-        t.setFilter(QString::fromLatin1(kFilter));
+        t.setFilter(QString::fromUtf8(filter.expression));
         t.setFiltered(true);
         count = t.recordCount();
         t.setFiltered(false);
@@ -138,22 +148,28 @@ void BM_Filter_MemTable(benchmark::State& state)
     }
     state.counters["rows"] = count;
 }
-BENCHMARK(BM_Filter_MemTable)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter_MemTable, mixed, kMixed)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter_MemTable, integer, kInteger)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter_MemTable, text, kText)->Unit(benchmark::kMillisecond);
 
-void BM_Filter_Sqlite(benchmark::State& state)
+void BM_Filter_Sqlite(benchmark::State& state, const Filter& filter)
 {
     QSqlQuery q(sqlite());
     q.setForwardOnly(true);
+    const QString text =
+        QStringLiteral("SELECT count(*) FROM t WHERE ") + QString::fromUtf8(filter.sql);
     int count = 0;
     for (auto _ : state) {
-        q.exec(QString::fromLatin1(kSqlFilter));
+        q.exec(text);
         q.next();
         count = q.value(0).toInt();
         benchmark::DoNotOptimize(count);
     }
     state.counters["rows"] = count;
 }
-BENCHMARK(BM_Filter_Sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter_Sqlite, mixed, kMixed)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter_Sqlite, integer, kInteger)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter_Sqlite, text, kText)->Unit(benchmark::kMillisecond);
 
 // The sought name differs from the stored one in ASCII letter case only, which SQLite's NOCASE
 // folds too.
@@ -185,6 +201,16 @@ void BM_LocateCI_Sqlite(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LocateCI_Sqlite)->Unit(benchmark::kMillisecond);
+
+void BM_Append_MemTable(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto t = filledTable();
+        benchmark::DoNotOptimize(t->recordCount());
+    }
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_Append_MemTable)->Unit(benchmark::kMillisecond);
 
 void saveAndLoad(benchmark::State& state, MemTable::FileFormat format)
 {
