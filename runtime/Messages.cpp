@@ -37,9 +37,10 @@ QString EMsgErrorText(const QObject* source, const QString& text)
 {
     if (!source)
         return text;
-    // The owner is the form the source sits on: the top of its parent chain.
+    // The owner is the form the source sits on: the nearest dialog above it (a form of its own,
+    // even when its parent is the main window), otherwise the top of its parent chain.
     const QObject* owner = source->parent();
-    while (owner && owner->parent())
+    while (owner && owner->parent() && !owner->inherits("QDialog"))
         owner = owner->parent();
     const QDateTime now = services().clock->now();
     const QLocale locale = QLocale::system();

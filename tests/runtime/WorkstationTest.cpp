@@ -3,6 +3,7 @@
 #include "platform/os/SystemInfo.h"
 #include "runtime/Messages.h"
 
+#include <QDialog>
 #include <QObject>
 #include <QRegularExpression>
 
@@ -115,6 +116,23 @@ TEST_F(WorkstationTest, ErrorMessageNamesItsSourceAndTime)
     // one), never the time zone's name.
     static const QRegularExpression time(QStringLiteral("^0?9:30:15( ?[AaPp]\\.?[Mm]\\.?)? \\)$"));
     EXPECT_TRUE(time.match(shown.mid(head.size())).hasMatch()) << shown.toStdString();
+}
+
+// A control on a dialog names the dialog as its form, even when the dialog's parent is the main
+// window.
+TEST_F(WorkstationTest, ErrorMessageOfAControlOnADialogNamesTheDialog)
+{
+    QWidget mainWindow;
+    mainWindow.setObjectName("fMerkantInstall");
+    QDialog dialog(&mainWindow);
+    dialog.setObjectName("fConnect");
+    QWidget panel(&dialog);
+    panel.setObjectName("pPanel");
+    QObject button(&panel);
+    button.setObjectName("btnConnect");
+    EMsgError(&button, "Hiba.");
+    EXPECT_TRUE(dialogs.messages().value(0).startsWith("Hiba.\r\n( fConnect.btnConnect - "))
+        << dialogs.messages().value(0).toStdString();
 }
 
 } // namespace
