@@ -44,7 +44,11 @@ export DEBIAN_FRONTEND=noninteractive
 if [ -z "$(find /var/lib/apt/lists -maxdepth 1 -name '*Packages*' -mmin -1440 2>/dev/null | head -n 1)" ]; then
   $SUDO apt-get update
 fi
-$SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+if ! $SUDO apt-get install -y --no-install-recommends "${missing[@]}"; then
+  # The lists may name versions the mirror no longer has: refresh them once and try again.
+  $SUDO apt-get update
+  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
 
 # Register the FreeTDS driver with the driver manager under the name "FreeTDS".
 if ! odbcinst -q -d -n FreeTDS >/dev/null 2>&1; then
