@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -308,6 +310,27 @@ TEST(MessageDialog, RealDialogsShowTheFamilysWindow)
     });
     EXPECT_EQ(dialogs.message("Törli?", platform::MsgKind::Confirmation, "&Igen;&Nem"), 2);
     EXPECT_EQ(caption, "MEGERŐSÍTÉS");
+}
+
+// The window as the operator sees it, for the README: a yes/no question.
+TEST(MessageDialog, QuestionRendersToPng)
+{
+    const QString out = MERKANT_SCREENSHOT_DIR;
+    ASSERT_TRUE(QDir().mkpath(out));
+    TEMsg msg;
+    Seen seen;
+    QImage image;
+    showMsg(msg, "Biztsoan lecsréli a jelszót?", platform::MsgKind::Confirmation, "&Igen;&Nem",
+            seen, [&](QDialog* w) {
+                image = w->grab().toImage();
+                click(w, 2);
+            });
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), seen.size * qApp->devicePixelRatio());
+    // The tooltip background fills the window around the text and the buttons.
+    EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() / 2),
+              QApplication::palette().color(QPalette::ToolTipBase));
+    EXPECT_TRUE(image.save(out + "/message-question.png"));
 }
 
 } // namespace
