@@ -7,6 +7,14 @@
 
 namespace platform {
 
+namespace {
+// Queries are read-only: every editing call is refused the same way.
+[[noreturn]] void refuseEdit()
+{
+    throw Error(QStringLiteral("A lekérdezés csak olvasható."));
+}
+} // namespace
+
 bool sqlValueIsNull(const QVariant& v)
 {
     return !v.isValid() || v.isNull();
@@ -235,32 +243,32 @@ bool MsQuery::locate(const QStringList& names, const QVariantList& values, Locat
 
 void MsQuery::append()
 {
-    throw Error(QStringLiteral("A lekérdezés csak olvasható."));
+    refuseEdit();
 }
 
 void MsQuery::insert()
 {
-    throw Error(QStringLiteral("A lekérdezés csak olvasható."));
+    refuseEdit();
 }
 
 void MsQuery::edit()
 {
-    throw Error(QStringLiteral("A lekérdezés csak olvasható."));
+    refuseEdit();
 }
 
 void MsQuery::post()
 {
-    throw Error(QStringLiteral("A lekérdezés csak olvasható."));
+    refuseEdit();
 }
 
 void MsQuery::cancel()
 {
-    throw Error(QStringLiteral("A lekérdezés csak olvasható."));
+    refuseEdit();
 }
 
 void MsQuery::deleteRecord()
 {
-    throw Error(QStringLiteral("A lekérdezés csak olvasható."));
+    refuseEdit();
 }
 
 QVariant MsQuery::fieldValue(int index) const

@@ -77,6 +77,18 @@ protected:
         ASSERT_EQ(wizard->page(), InstallWizard::tsDb);
     }
 
+    // The database answers once its CREATE DATABASE statement has been sent.
+    void answerOnceCreated()
+    {
+        backend->on(
+            [this](const QString& t) {
+                if (t.startsWith(" CREATE DATABASE"))
+                    dbUp = true;
+                return false;
+            },
+            Reply::none());
+    }
+
     QStringList statementsOn(const QString& database) const
     {
         QStringList out;
@@ -317,13 +329,7 @@ TEST_F(WizardTest, MissingDatabaseIsCreatedInANewFolderThenRestored)
     const QString folder = ProgramDir + "adat" + sep() + "uj" + sep() + "db"; // no trailing sep
     wizard->fields().edtMdf = folder;
     // The database answers once it has been created.
-    backend->on(
-        [this](const QString& t) {
-            if (t.startsWith(" CREATE DATABASE"))
-                dbUp = true;
-            return false;
-        },
-        Reply::none());
+    answerOnceCreated();
     wizard->btnTovabbDbClick();
 
     EXPECT_TRUE(QFileInfo(folder).isDir());
@@ -733,13 +739,7 @@ TEST_F(WizardTest, HostileDatabaseNameIsQuotedInEveryStatement)
     open();
     reachDatabasePage();
     wizard->fields().edtDataBase = "x]'y";
-    backend->on(
-        [this](const QString& t) {
-            if (t.startsWith(" CREATE DATABASE"))
-                dbUp = true;
-            return false;
-        },
-        Reply::none());
+    answerOnceCreated();
     wizard->btnTovabbDbClick();
     const QStringList all = backend->statementTexts();
     ASSERT_FALSE(all.isEmpty());
