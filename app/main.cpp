@@ -5,6 +5,7 @@
 #include "installer/uMerkantInstall.h"
 #include "platform/os/RealSeams.h"
 #include "runtime/Environment.h"
+#include "runtime/RealClipboard.h"
 #include "runtime/RealDialogs.h"
 #include "runtime/RealKeys.h"
 #include "runtime/Services.h"
@@ -66,7 +67,9 @@ int main(int argc, char** argv)
     platform::RealClock clock;
     RealKeys keys;
     RealDialogs dialogs;
-    setServices({&waiter, &keys, &dialogs, &clock});
+    platform::RealTimerFactory timers;
+    RealClipboard clipboard;
+    setServices({&waiter, &keys, &dialogs, &clock, &timers, &clipboard});
     SetShellHandler(desktopOpen);
 
     CreateFamilyObjects();

@@ -25,5 +25,28 @@ extern QString VersionMajor, VersionMinor, VersionRelease, VersionBuild, Version
 extern QString AuditUserName;
 extern QString DefaultCustomerCategory;
 
+// Current-user state: the login result and the right codes of the user and the group.
+extern QString BelepesAzon;
+extern int FelhJog, CsopJog;
+
+// FTP address values loaded from the maker's address file, and the chosen update categories.
+extern QString g_ftpserver, g_ftpuser, g_ftppwd;
+extern QString UpdateKategoriak;
+
+// Shared flag: with Ctrl held, statements run with the data access layer's debug option.
+extern bool SqlDebug;
+
+namespace platform {
+class DataSet;
+}
+
+// Export settings that a caller sets before an export, and the export's results.
+extern platform::DataSet* ExportDataSet;
+extern QString ExportFormat, ExportFileName, ExportFolder, ExportDateFormat, ExportFloatFormat;
+extern bool ExportNoLastSeparator, ExportSilent, ExportUseLabels, ExportNoHeader;
+extern QString ExportSeparator; // ";" at start
+extern bool ExportVisibleOnly, ExportVisibleOnlyOverride;
+extern QString LastExportFile, LastDocumentFile;
+
 // Back to the values of a process that has just started (start-up and tests).
 void ResetGlobals();

@@ -7,6 +7,8 @@ platform::RealWaiter defaultWaiter;
 platform::NoKeys defaultKeys;
 platform::NoDialogs defaultDialogs;
 platform::RealClock defaultClock;
+platform::RealTimerFactory defaultTimers;
+platform::ProcessClipboard defaultClipboard;
 
 Services withDefaults(Services s)
 {
@@ -18,6 +20,10 @@ Services withDefaults(Services s)
         s.dialogs = &defaultDialogs;
     if (!s.clock)
         s.clock = &defaultClock;
+    if (!s.timers)
+        s.timers = &defaultTimers;
+    if (!s.clipboard)
+        s.clipboard = &defaultClipboard;
     return s;
 }
 

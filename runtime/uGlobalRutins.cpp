@@ -7,6 +7,7 @@
 #include "runtime/Config.h"
 #include "runtime/Connect.h"
 #include "runtime/Environment.h"
+#include "runtime/GlobalRutinsCore.h"
 #include "runtime/Log.h"
 #include "runtime/Messages.h"
 #include "runtime/Params.h"
@@ -20,17 +21,10 @@ TfGlobalRutins::TfGlobalRutins(const QString& executablePath, QWidget* parent) :
 {
     setObjectName(QStringLiteral("fGlobalRutins"));
 
-    cdsLekAltSzurok = new platform::MemTable(this);
-    cdsLekAltSzurok->setObjectName(QStringLiteral("cdsLekAltSzurok"));
-    msqTemp = new platform::MsQuery(this);
-    msqTemp->setObjectName(QStringLiteral("msqTemp"));
-    tblParams = new platform::MsTable(this);
-    tblParams->setObjectName(QStringLiteral("tblParams"));
-    if (fGlobalDB) {
-        msqTemp->setConnection(fGlobalDB->mscMerkant);
-        tblParams->setConnection(fGlobalDB->mscMerkant);
-    }
-    SetupParamsTable(*tblParams);
+    core = new TGlobalRutinsCore(this);
+    cdsLekAltSzurok = core->cdsLekAltSzurok;
+    msqTemp = core->msqTemp;
+    tblParams = core->tblParams;
 
     FormCreate(executablePath);
 }
@@ -72,8 +66,8 @@ bool TfGlobalRutins::ConnectDB(platform::MsConnection& connection, const QString
 void TfGlobalRutins::ConnectFromConfig(platform::MsConnection& connection)
 {
     // Cleared first, so that an error escaping the open never leaves an old success standing.
-    ConfigConnected = false;
-    ConfigConnected = ::ConnectFromConfig(connection);
+    ConfigConnected = core->ConfigConnected = false;
+    ConfigConnected = core->ConfigConnected = ::ConnectFromConfig(connection);
 }
 
 bool TfGlobalRutins::OpenSQL(const QString& selectText)

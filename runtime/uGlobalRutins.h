@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+class TGlobalRutinsCore;
+
 namespace platform {
 class MemTable;
 class MsConnection;
@@ -67,6 +69,8 @@ public:
     QString PadStr(const QString& text, const QString& pad, int width, bool onLeft,
                    const QString& decSep);
 
+    // The non-visual state this object forwards to (scratch queries, tables, text buffer).
+    TGlobalRutinsCore* core = nullptr;
     // Filter definition table: structure defined at creation, open and empty.
     platform::MemTable* cdsLekAltSzurok = nullptr;
     // Scratch query on the application connection.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QTimer>
 
 namespace platform {
 
@@ -20,6 +21,31 @@ void RealWaiter::wait(int ms)
 void RealWaiter::processEvents()
 {
     QCoreApplication::processEvents();
+}
+
+namespace {
+class QtRepeatingTimer : public RepeatingTimer {
+public:
+    QtRepeatingTimer()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (onTick)
+                onTick();
+        });
+    }
+    void start(int intervalMs) override { timer.start(intervalMs); }
+    void stop() override { timer.stop(); }
+    bool isActive() const override { return timer.isActive(); }
+    int interval() const override { return timer.interval(); }
+
+private:
+    QTimer timer;
+};
+} // namespace
+
+std::unique_ptr<RepeatingTimer> RealTimerFactory::createTimer()
+{
+    return std::make_unique<QtRepeatingTimer>();
 }
 
 } // namespace platform

@@ -33,4 +33,20 @@ public:
     void showStatement(const QString&) override {}
 };
 
+// Timers on the event loop (QTimer).
+class RealTimerFactory : public TimerFactory {
+public:
+    std::unique_ptr<RepeatingTimer> createTimer() override;
+};
+
+// A clipboard kept inside the process, for a process without a window system.
+class ProcessClipboard : public Clipboard {
+public:
+    void setText(const QString& text) override { content = text; }
+    QString text() const override { return content; }
+
+private:
+    QString content;
+};
+
 } // namespace platform

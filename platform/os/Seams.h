@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 // The seams between the family's logic and the desktop: pauses, modifier keys, the clock and
 // dialogs. Each has a real implementation (used by the program) and a test implementation.
 namespace platform {
@@ -54,6 +57,44 @@ public:
                                  bool allowNewFolder) = 0;
     // Statement display of the SQL layer: shows a statement text before it is sent.
     virtual void showStatement(const QString& statement) = 0;
+};
+
+// A progress display (a bar on a window). Routines take a pointer to one; a null pointer means
+// there is no display.
+class Progress {
+public:
+    virtual ~Progress() = default;
+    virtual void setMaximum(int maximum) = 0;
+    virtual void setPosition(int position) = 0;
+    virtual int maximum() const = 0;
+    virtual int position() const = 0;
+};
+
+// A repeating timer: onTick runs every interval while it is active. Tests drive the ticks.
+class RepeatingTimer {
+public:
+    virtual ~RepeatingTimer() = default;
+    virtual void start(int intervalMs) = 0;
+    virtual void stop() = 0;
+    virtual bool isActive() const = 0;
+    virtual int interval() const = 0;
+
+    std::function<void()> onTick;
+};
+
+// Makes repeating timers (the real one on the event loop, the test one driven by hand).
+class TimerFactory {
+public:
+    virtual ~TimerFactory() = default;
+    virtual std::unique_ptr<RepeatingTimer> createTimer() = 0;
+};
+
+// The system clipboard's text.
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    virtual void setText(const QString& text) = 0;
+    virtual QString text() const = 0;
 };
 
 } // namespace platform

@@ -114,4 +114,70 @@ private:
     }
 };
 
+class FakeProgress : public Progress {
+public:
+    void setMaximum(int m) override
+    {
+        max = m;
+        maximums.push_back(m);
+    }
+    void setPosition(int p) override
+    {
+        pos = p;
+        positions.push_back(p);
+    }
+    int maximum() const override { return max; }
+    int position() const override { return pos; }
+
+    int max = 0;
+    int pos = 0;
+    std::vector<int> maximums;  // every maximum set, in order
+    std::vector<int> positions; // every position set, in order
+};
+
+// A timer whose ticks the test drives with tick().
+class FakeTimer : public RepeatingTimer {
+public:
+    void start(int intervalMs) override
+    {
+        ms = intervalMs;
+        active = true;
+        ++starts;
+    }
+    void stop() override { active = false; }
+    bool isActive() const override { return active; }
+    int interval() const override { return ms; }
+    // One interval passes: runs onTick when the timer is active. Returns whether it ran.
+    bool tick()
+    {
+        if (!active || !onTick)
+            return false;
+        onTick();
+        return true;
+    }
+
+    bool active = false;
+    int ms = 0;
+    int starts = 0;
+};
+
+// Hands out FakeTimers and keeps a pointer to each for the test (valid while the owner keeps it).
+class FakeTimerFactory : public TimerFactory {
+public:
+    std::unique_ptr<RepeatingTimer> createTimer() override
+    {
+        auto t = std::make_unique<FakeTimer>();
+        timers.push_back(t.get());
+        return t;
+    }
+    std::vector<FakeTimer*> timers;
+};
+
+class FakeClipboard : public Clipboard {
+public:
+    void setText(const QString& text) override { content = text; }
+    QString text() const override { return content; }
+    QString content;
+};
+
 } // namespace platform

@@ -24,7 +24,7 @@ protected:
         AddTrailingSep(ProgramDir);
         ProgramName = QStringLiteral("setup");
         TerminalName = QStringLiteral("GEP1");
-        setServices({&waiter, &keys, &dialogs, &clock});
+        setServices({&waiter, &keys, &dialogs, &clock, &timers, &clipboard});
     }
     void TearDown() override
     {
@@ -52,4 +52,6 @@ protected:
     platform::FakeKeys keys;
     platform::FakeDialogs dialogs;
     platform::FakeClock clock;
+    platform::FakeTimerFactory timers;
+    platform::FakeClipboard clipboard;
 };

@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tempDir.isValid());
-        setServices({&waiter, &keys, &dialogs, &clock});
+        setServices({&waiter, &keys, &dialogs, &clock, &timers, &clipboard});
         CreateFamilyObjects(tempDir.path() + "/merkant-install");
     }
 
@@ -32,4 +32,6 @@ protected:
     platform::FakeKeys keys;
     platform::FakeDialogs dialogs;
     platform::FakeClock clock;
+    platform::FakeTimerFactory timers;
+    platform::FakeClipboard clipboard;
 };
