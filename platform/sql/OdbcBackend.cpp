@@ -91,7 +91,9 @@ QString OdbcBackend::connectionString(const QString& driver, const QString& host
         parts << QStringLiteral("UID=") + braced(settings.username);
         parts << QStringLiteral("PWD=") + braced(settings.password);
     }
-    return parts.join(u';');
+    // Every value ends with ";": FreeTDS keeps the closing brace of a braced value that ends the
+    // string as part of the value (a password "{x}" would arrive as "x}").
+    return parts.join(u';') + u';';
 }
 
 std::unique_ptr<SqlSession> OdbcBackend::open(const ConnectionSettings& settings)

@@ -42,12 +42,12 @@ TEST(OdbcBackend, ConnectionStringQuotesValuesWithBraces)
     s.password = "a;b}c=d";
     const QString tds = OdbcBackend::connectionString("FreeTDS", "gep", 1433, s);
     EXPECT_EQ(tds, "DRIVER={FreeTDS};SERVER={gep};PORT=1433;ClientCharset=UTF-8;"
-                   "DATABASE={merkant};UID={sa};PWD={a;b}}c=d}");
+                   "DATABASE={merkant};UID={sa};PWD={a;b}}c=d};");
     s.authentication = Authentication::Windows;
     const QString ms =
         OdbcBackend::connectionString("ODBC Driver 17 for SQL Server", "gep", 50123, s);
     EXPECT_EQ(ms, "DRIVER={ODBC Driver 17 for SQL Server};SERVER={gep,50123};"
-                  "DATABASE={merkant};Trusted_Connection=Yes");
+                  "DATABASE={merkant};Trusted_Connection=Yes;");
     EXPECT_FALSE(ms.contains("PWD"));
 }
 
