@@ -8,4 +8,7 @@ target_sources(installer_core PRIVATE
   InstallWizard.h InstallWizard.cpp
   SetupOutcome.h SetupOutcome.cpp
   SaPasswordPolicy.h SaPasswordPolicy.cpp
+  UnattendedOptions.h UnattendedOptions.cpp
+  UnattendedSetup.h UnattendedSetup.cpp
+  UnattendedMain.h UnattendedMain.cpp
 )
