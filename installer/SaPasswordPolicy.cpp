@@ -48,7 +48,6 @@ QString SaPasswordPolicy::missing(const QString& password, const QString& login)
                      QStringLiteral("\" bejelentkezési nevet");
     if (wants.isEmpty())
         return {};
-    return QStringLiteral("Az SA jelszót az MSSQL telepítő nem fogadja el, mert a jelszó nem "
-                          "felel meg a szerver jelszószabályának: ") +
+    return QStringLiteral("Az SA jelszó nem felel meg az SQL Server jelszószabályának: ") +
            wants.join(QStringLiteral(", ")) + u'.';
 }
