@@ -48,6 +48,7 @@ QString SaPasswordPolicy::missing(const QString& password, const QString& login)
                      QStringLiteral("\" bejelentkezési nevet");
     if (wants.isEmpty())
         return {};
-    return QStringLiteral("Az SA jelszó nem felel meg az SQL Server jelszószabályának: ") +
-           wants.join(QStringLiteral(", ")) + u'.';
+    // One sentence, a line per missing property, so that the dialog stays narrow.
+    return QStringLiteral("Az SA jelszó nem felel meg az SQL Server jelszószabályának:\r") +
+           wants.join(QStringLiteral(",\r")) + u'.';
 }

@@ -11,7 +11,8 @@ public:
     static constexpr int kMinLength = 8;
     static constexpr int kMaxLength = 128;
 
-    // What the password lacks, as one Hungarian sentence; empty when it meets the policy.
+    // What the password lacks, as one Hungarian sentence with a line (CR) per missing property;
+    // empty when it meets the policy.
     static QString missing(const QString& password, const QString& login = QStringLiteral("sa"));
     // Whether the setup checks the SA password at all (SQL Server authentication, mixed mode).
     static bool applies(const QString& securityMode);

@@ -113,7 +113,7 @@ int UnattendedSetup::steps(InstallWizard& wizard, const UnattendedOptions& optio
 {
     bool passwordRefused = false;
     wizard.setWeakPasswordQuestion([&](const QString& missing) {
-        err_ << missing << '\n';
+        err_ << QString(missing).replace(u'\r', u'\n') << '\n';
         if (options.weakPasswordOk)
             return true;
         err_ << QStringLiteral("A telepítés nem indult el; javítsa a jelszót, vagy adja meg a "

@@ -33,7 +33,8 @@ TEST(SaPasswordPolicyTest, WhatAPasswordLacks)
             EXPECT_TRUE(said.isEmpty()) << c.password << ": " << said.toStdString();
             continue;
         }
-        EXPECT_TRUE(said.startsWith("Az SA jelszó nem felel meg az SQL Server jelszószabályának: "))
+        EXPECT_TRUE(
+            said.startsWith("Az SA jelszó nem felel meg az SQL Server jelszószabályának:\r"))
             << said.toStdString();
         EXPECT_TRUE(said.endsWith('.'));
         for (const QString& fragment : c.lacks)
@@ -42,8 +43,8 @@ TEST(SaPasswordPolicyTest, WhatAPasswordLacks)
 
     // One sentence naming everything that is missing, in order.
     EXPECT_EQ(SaPasswordPolicy::missing("kq"),
-              "Az SA jelszó nem felel meg az SQL Server jelszószabályának: legalább 8 karakter "
-              "hosszú legyen (most 2), a nagybetű, kisbetű, számjegy és írásjel közül legalább "
+              "Az SA jelszó nem felel meg az SQL Server jelszószabályának:\rlegalább 8 karakter "
+              "hosszú legyen (most 2),\ra nagybetű, kisbetű, számjegy és írásjel közül legalább "
               "háromféle legyen benne (hiányzik: nagybetű, számjegy, írásjel).");
     // The server takes at most 128 characters.
     EXPECT_TRUE(SaPasswordPolicy::missing(QString("Ab1-").repeated(32)).isEmpty());

@@ -256,7 +256,7 @@ TEST_F(UnattendedTest, WeakPasswordStopsBeforeTheSetup)
     int rc = run(QStringList{kProgram, "--unattended", "--sa-password-file", passwordFile});
     EXPECT_EQ(rc, UnattendedSetup::BadOptions);
     EXPECT_FALSE(setupRan());
-    EXPECT_TRUE(errText.contains(SaPasswordPolicy::missing("titok")));
+    EXPECT_TRUE(errText.contains(SaPasswordPolicy::missing("titok").replace('\r', '\n')));
     EXPECT_TRUE(errText.contains("--weak-password-ok"));
     EXPECT_FALSE(QFile::exists(ConfigFilePath()));
 
