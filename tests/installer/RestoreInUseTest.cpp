@@ -2,11 +2,13 @@
 // them closed and the restore tried once more; a free database gets exactly the usual statements.
 #include "ScriptedWizardFixture.h"
 #include "installer/RestoreScript.h"
+#include "platform/sql/QtSqlSession.h"
 #include "runtime/Config.h"
 #include "runtime/Globals.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
 
 using platform::FakeDialogs;
 
@@ -177,6 +179,20 @@ TEST_F(RestoreInUseTest, FailedSingleUserSwitchStopsTheStep)
     EXPECT_EQ(dialogs.messages().last(), "Hiba a RESTORE alatt!\rEredeti hiba: User does not have "
                                          "permission to alter database 'merkant'.");
     EXPECT_FALSE(wizard->restored());
+}
+
+// The ODBC driver hands the server's numbers over joined with ";" (3101, then 3013 for the
+// terminated RESTORE); the wizard looks for 3101 among them.
+TEST(ServerErrorNumbers, ReadFromTheDriversNativeCodes)
+{
+    const auto numbers = [](const char* native) {
+        return platform::QtSqlSession::serverErrors(
+            QSqlError("driver", "db", QSqlError::StatementError, QString::fromLatin1(native)));
+    };
+    EXPECT_EQ(numbers("3101;3013"), QList<int>({3101, 3013}));
+    EXPECT_EQ(numbers("3101"), QList<int>{3101});
+    EXPECT_EQ(numbers(""), QList<int>{});
+    EXPECT_EQ(numbers("0"), QList<int>{});
 }
 
 } // namespace
