@@ -2,6 +2,8 @@
 // closes.
 #include "app/ProgramName.h"
 #include "installer/Startup.h"
+#include "installer/UnattendedMain.h"
+#include "installer/UnattendedOptions.h"
 #include "installer/uMerkantInstall.h"
 #include "platform/os/RealSeams.h"
 #include "runtime/Environment.h"
@@ -53,6 +55,12 @@ bool desktopOpen(const ShellRequest& request)
 
 int main(int argc, char** argv)
 {
+    // The unattended mode and the command line's help need no display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (UnattendedOptions::requested(arguments))
+        return UnattendedMain(argc, argv);
     if (!displayAvailable(argc, argv)) {
         std::fputs("merkant-install: no display is available (neither DISPLAY nor WAYLAND_DISPLAY "
                    "is set); run it under a virtual display with 'xvfb-run merkant-install', or "

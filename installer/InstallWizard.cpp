@@ -4,7 +4,9 @@
 #include "installer/InstallerSettings.h"
 #include "installer/IsWow64.h"
 #include "installer/RestoreScript.h"
+#include "installer/SaPasswordPolicy.h"
 #include "platform/Error.h"
+#include "platform/sql/MsConnection.h"
 #include "platform/sql/MsQuery.h"
 #include "runtime/Config.h"
 #include "runtime/Connect.h"
@@ -45,6 +47,22 @@ void setStatementDisplay(platform::MsQuery& q, bool on)
     q.setDebug(on);
 }
 
+// The server's error of a restore that cannot get the database to itself.
+constexpr int kDatabaseInUse = 3101;
+
+void execute(platform::MsQuery& q, const QString& statement)
+{
+    q.close();
+    q.setSQL(statement);
+    q.execSQL();
+    q.close();
+}
+
+bool askYesNo(const QString& text)
+{
+    return EMsgShow(text, QStringLiteral("&Igen;&Nem")) == 1;
+}
+
 } // namespace
 
 InstallWizard::InstallWizard(platform::MsConnection& master, platform::MsConnection& merkant,
@@ -54,7 +72,7 @@ InstallWizard::InstallWizard(platform::MsConnection& master, platform::MsConnect
       msqMerkant_(std::make_unique<platform::MsQuery>())
 {
     if (!runner_)
-        runner_ = &RunCommand;
+        runner_ = &RunCommandOutcome;
     if (!connector_)
         connector_ = &ConnectDB;
     msqMaster_->setObjectName(QStringLiteral("msqMaster"));
@@ -69,7 +87,17 @@ InstallWizard::~InstallWizard() = default;
 
 void InstallWizard::setCommandRunner(CommandRunner runner)
 {
-    runner_ = runner ? std::move(runner) : CommandRunner(&RunCommand);
+    runner_ = runner ? std::move(runner) : CommandRunner(&RunCommandOutcome);
+}
+
+void InstallWizard::setWeakPasswordQuestion(Question question)
+{
+    weakPasswordQuestion_ = std::move(question);
+}
+
+void InstallWizard::setCloseSessionsQuestion(Question question)
+{
+    closeSessionsQuestion_ = std::move(question);
 }
 
 void InstallWizard::setConnector(Connector connector)
@@ -279,6 +307,8 @@ void InstallWizard::btnTovabbUdvClick()
 void InstallWizard::btnTovabbMssqlClick()
 {
     if (!masterOnline_) {
+        if (!passwordAccepted())
+            return;
         btnInstallClick();
         btnConnectMasterClick();
         ShowMasterState();
@@ -386,9 +416,45 @@ void InstallWizard::btnInstallClick()
     if (services().keys->shift())
         EMsgShow(SetupCommands::install(f, true));
     services().waiter->processEvents();
-    runner_(SetupCommands::install(f), true, true, false);
+    lastSetup_ = runner_(SetupCommands::install(f), true, true, false);
+    if (!setupSucceeded(SetupOutcome::Action::Install, lastSetup_))
+        return;
     addStatus(QStringLiteral("MSSQL telepítés befejezve!"));
+    if (SetupOutcome::restartDue(lastSetup_.exitCode))
+        addStatus(SetupOutcome::restartLine());
     addStatus(kEmpty);
+}
+
+// Before the setup starts: an SA password that the server's policy refuses in mixed mode would
+// make the setup fail only after many minutes. The operator may go on anyway or correct it.
+bool InstallWizard::passwordAccepted()
+{
+    if (!SaPasswordPolicy::applies(fields_.edtSECURITYMODE))
+        return true;
+    const QString missing = SaPasswordPolicy::missing(fields_.edtSAPWD);
+    if (missing.isEmpty())
+        return true;
+    const bool goOn = weakPasswordQuestion_
+                          ? weakPasswordQuestion_(missing)
+                          : askYesNo(missing + QStringLiteral("\rFolytatja a telepítést ezzel a "
+                                                              "jelszóval?"));
+    if (!goOn) {
+        addStatus(QStringLiteral("A telepítés nem indult el: kérem javítsa az SA jelszót!"));
+        addStatus(kEmpty);
+    }
+    return goOn;
+}
+
+// A setup that started but ended with a code other than done (0) or done, restart needed (3010)
+// gets a status line and a message naming the code, its meaning and the setup's summary log.
+bool InstallWizard::setupSucceeded(SetupOutcome::Action action, const CommandOutcome& outcome)
+{
+    if (!outcome.started || SetupOutcome::succeeded(outcome.exitCode))
+        return true;
+    addStatus(SetupOutcome::statusLine(action, outcome.exitCode));
+    addStatus(kEmpty);
+    EMsgShow(SetupOutcome::message(action, fields_.CblDataBaseTyp, outcome.exitCode));
+    return false;
 }
 
 // Runs the vendor's removal of the instance and waits for it.
@@ -399,9 +465,13 @@ void InstallWizard::btnRemoveClick()
     if (services().keys->shift())
         EMsgShow(command);
     services().waiter->processEvents();
-    runner_(command, true, true, false);
-    addStatus(QStringLiteral("Eltávolítás befejeze!"));
-    addStatus(kEmpty);
+    lastSetup_ = runner_(command, true, true, false);
+    if (setupSucceeded(SetupOutcome::Action::Remove, lastSetup_)) {
+        addStatus(QStringLiteral("Eltávolítás befejeze!"));
+        if (SetupOutcome::restartDue(lastSetup_.exitCode))
+            addStatus(SetupOutcome::restartLine());
+        addStatus(kEmpty);
+    }
     showPage(tsExit);
 }
 
@@ -441,6 +511,8 @@ void InstallWizard::btnCreateClick()
 void InstallWizard::btnRestoreClick()
 {
     addStatus("A(z) " + ConnDataBase + " adatbázis visszaállítása ...");
+    restored_ = false;
+    configWritten_ = false;
     platform::MsQuery& q = *msqMerkant_;
     const QString database = fields_.edtDataBase;
     const QString folder = folderWithSep();
@@ -465,10 +537,11 @@ void InstallWizard::btnRestoreClick()
         const QString logName = q.fieldByName(QStringLiteral("LogicalName")).asString();
         q.close();
 
-        q.setSQL(RestoreScript::restore(database, backup, folder, dataName, logName));
-        q.execSQL();
+        executeRestore(q, RestoreScript::restore(database, backup, folder, dataName, logName),
+                       database);
         setStatementDisplay(q, false);
         q.close();
+        restored_ = true;
         addStatus("A(z) " + ConnDataBase + " adatbázis visszaállítva!");
         addStatus(kEmpty);
 
@@ -481,9 +554,52 @@ void InstallWizard::btnRestoreClick()
                 ConfigWrite(section, ConnServer, ConnDataBase, ConnAuthentication, ConnUsername,
                             ConnPassword);
         }
+        configWritten_ = true;
     } catch (const std::exception& e) {
         setStatementDisplay(q, false);
         q.close();
         EMsgShow("Hiba a RESTORE alatt!\rEredeti hiba: " + errorText(e));
     }
+}
+
+// Runs the restore statement. When other sessions use the database (server error 3101) the
+// operator may have them closed: the database goes to single-user mode, the restore runs once
+// more, and the database lets every session in again whatever the second attempt gave.
+void InstallWizard::executeRestore(platform::MsQuery& q, const QString& statement,
+                                   const QString& database)
+{
+    try {
+        q.setSQL(statement);
+        q.execSQL();
+        return;
+    } catch (const platform::SqlError& e) {
+        if (!e.serverErrors().contains(kDatabaseInUse))
+            throw;
+        const QString question =
+            "A(z) " + database +
+            " adatbázist más kapcsolatok is használják, ezért a visszaállítás nem kaphat "
+            "kizárólagos hozzáférést.\rLezárja a többi kapcsolatot (a folyamatban lévő munkájuk "
+            "elvész), és újra megpróbálja a visszaállítást?";
+        const bool close =
+            closeSessionsQuestion_ ? closeSessionsQuestion_(question) : askYesNo(question);
+        if (!close)
+            throw;
+    }
+    addStatus("A(z) " + database + " adatbázis többi kapcsolatának lezárása ...");
+    execute(q, RestoreScript::singleUser(database));
+    std::exception_ptr failure;
+    try {
+        q.setSQL(statement);
+        q.execSQL();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        execute(q, RestoreScript::multiUser(database));
+    } catch (...) {
+        if (!failure)
+            throw;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }

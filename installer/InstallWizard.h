@@ -1,6 +1,8 @@
 #pragma once
 
 #include "installer/SetupCommands.h"
+#include "installer/SetupOutcome.h"
+#include "runtime/RunCommand.h"
 
 #include <QHash>
 #include <QObject>
@@ -39,9 +41,11 @@ class InstallWizard : public QObject {
 public:
     enum Page { tsUdv = 0, tsMssql = 1, tsDb = 2, tsExit = 3, tsAdat = 4 };
 
-    // Runs an external command (RunCommand's arguments and result).
-    using CommandRunner =
-        std::function<bool(const QString& commandText, bool wait, bool show, bool asProgramPath)>;
+    // Runs an external command (RunCommand's arguments; whether it started and its exit code).
+    using CommandRunner = std::function<CommandOutcome(const QString& commandText, bool wait,
+                                                       bool show, bool asProgramPath)>;
+    // Puts a question to the operator; true means yes.
+    using Question = std::function<bool(const QString& text)>;
     // Opens a connection (ConnectDB's arguments and result).
     using Connector =
         std::function<bool(platform::MsConnection& connection, const QString& server,
@@ -49,7 +53,7 @@ public:
                            const QString& username, const QString& password, bool showErrors)>;
 
     // master: the server-level connection; merkant: the application database connection.
-    // Empty runner and connector mean RunCommand and ConnectDB.
+    // Empty runner and connector mean RunCommandOutcome and ConnectDB.
     InstallWizard(platform::MsConnection& master, platform::MsConnection& merkant,
                   CommandRunner runner = {}, Connector connector = {}, QObject* parent = nullptr);
     ~InstallWizard() override;
@@ -57,6 +61,11 @@ public:
     // Replace the command runner or the connection routine (empty: the family's own).
     void setCommandRunner(CommandRunner runner);
     void setConnector(Connector connector);
+    // The question whether to run the setup with an SA password that the server's policy refuses
+    // (text: what the password lacks), and whether to close the other sessions of a database
+    // that a restore cannot get to itself. Empty: the family's message dialog asks.
+    void setWeakPasswordQuestion(Question question);
+    void setCloseSessionsQuestion(Question question);
 
     // The three entries of the server type list.
     static QStringList serverTypes();
@@ -101,6 +110,12 @@ public:
     bool passwordMasked() const { return passwordMasked_; }
     QStringList statusLines() const { return status_; }
     QString caption() const { return caption_; }
+    // How the last setup or removal run ended; not started until one has run.
+    CommandOutcome lastSetupOutcome() const { return lastSetup_; }
+    // Whether the last "Restore" step restored the database, and whether it then recorded the
+    // connection in "config.ini".
+    bool restored() const { return restored_; }
+    bool configWritten() const { return configWritten_; }
 
     platform::MsQuery& msqMaster() { return *msqMaster_; }
     platform::MsQuery& msqMerkant() { return *msqMerkant_; }
@@ -119,11 +134,16 @@ private:
     SetupFields setupFields() const;
     QString folderWithSep() const;
     void showError(const std::exception& e);
+    bool passwordAccepted();
+    bool setupSucceeded(SetupOutcome::Action action, const CommandOutcome& outcome);
+    void executeRestore(platform::MsQuery& q, const QString& statement, const QString& database);
 
     platform::MsConnection& master_;
     platform::MsConnection& merkant_;
     CommandRunner runner_;
     Connector connector_;
+    Question weakPasswordQuestion_;
+    Question closeSessionsQuestion_;
     std::unique_ptr<platform::MsQuery> msqMaster_;
     std::unique_ptr<platform::MsQuery> msqMerkant_;
 
@@ -135,4 +155,7 @@ private:
     bool passwordMasked_ = true;
     QStringList status_;
     QString caption_;
+    CommandOutcome lastSetup_;
+    bool restored_ = false;
+    bool configWritten_ = false;
 };

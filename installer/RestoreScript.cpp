@@ -26,3 +26,14 @@ QString RestoreScript::restore(const QString& database, const QString& backupPat
            SqlQuote::literal(folder + database + "_log.ldf") + "'" + "," + cr +
            " KEEP_REPLICATION,  NOUNLOAD,  REPLACE,  STATS = 10";
 }
+
+QString RestoreScript::singleUser(const QString& database)
+{
+    return "ALTER DATABASE [" + SqlQuote::name(database) +
+           "] SET SINGLE_USER WITH ROLLBACK IMMEDIATE";
+}
+
+QString RestoreScript::multiUser(const QString& database)
+{
+    return "ALTER DATABASE [" + SqlQuote::name(database) + "] SET MULTI_USER";
+}

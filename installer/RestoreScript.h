@@ -14,4 +14,9 @@ public:
     // with a separator; dataName, logName: the logical file names read from the backup.
     static QString restore(const QString& database, const QString& backupPath,
                            const QString& folder, const QString& dataName, const QString& logName);
+    // Closes every other session of the database (their open work is rolled back) and lets only
+    // one session in, so that the restore gets the database to itself.
+    static QString singleUser(const QString& database);
+    // Lets every session in again.
+    static QString multiUser(const QString& database);
 };

@@ -6,4 +6,9 @@ target_sources(installer_core PRIVATE
   InstallerSettings.h InstallerSettings.cpp
   IsWow64.h IsWow64.cpp
   InstallWizard.h InstallWizard.cpp
+  SetupOutcome.h SetupOutcome.cpp
+  SaPasswordPolicy.h SaPasswordPolicy.cpp
+  UnattendedOptions.h UnattendedOptions.cpp
+  UnattendedSetup.h UnattendedSetup.cpp
+  UnattendedMain.h UnattendedMain.cpp
 )

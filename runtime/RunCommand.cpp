@@ -5,13 +5,14 @@
 
 #include <exception>
 
-bool RunCommand(const QString& commandText, bool wait, bool show, bool asProgramPath)
+CommandOutcome RunCommandOutcome(const QString& commandText, bool wait, bool show,
+                                 bool asProgramPath)
 {
     try {
         const platform::ProcessStart r =
             platform::Process::start(commandText, asProgramPath, show, wait);
         if (r.started)
-            return true;
+            return {true, r.exitCode};
         if (show)
             services().dialogs->messageBox(QStringLiteral("GetLastError ") +
                                                QString::number(r.error),
@@ -23,4 +24,9 @@ bool RunCommand(const QString& commandText, bool wait, bool show, bool asProgram
                                            platform::BoxKind::Error);
         return false;
     }
+}
+
+bool RunCommand(const QString& commandText, bool wait, bool show, bool asProgramPath)
+{
+    return RunCommandOutcome(commandText, wait, show, asProgramPath).started;
 }

@@ -355,11 +355,15 @@ ProcessStart Process::start(const QString& text, bool asProgramPath, bool show, 
                             &si, &pi);
     if (!ok)
         return {false, static_cast<int>(GetLastError())};
-    if (wait)
+    DWORD exitCode = 0;
+    if (wait) {
         WaitForSingleObject(pi.hProcess, INFINITE);
+        if (!GetExitCodeProcess(pi.hProcess, &exitCode))
+            exitCode = 0;
+    }
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    return {true, 0};
+    return {true, 0, static_cast<int>(exitCode)};
 }
 
 #else
@@ -415,10 +419,15 @@ ProcessStart Process::start(const QString& text, bool asProgramPath, bool show, 
     if (rc != 0)
         return {false, windowsErrorFromErrno(rc)};
 
+    int exitCode = 0;
     if (inv.wait) {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        if (WIFEXITED(status))
+            exitCode = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status))
+            exitCode = 128 + WTERMSIG(status);
     } else {
         // Nobody waits for it: reap it when it ends so that it leaves no zombie behind.
         std::thread([pid] {
@@ -427,7 +436,7 @@ ProcessStart Process::start(const QString& text, bool asProgramPath, bool show, 
             }
         }).detach();
     }
-    return {true, 0};
+    return {true, 0, exitCode};
 }
 
 #endif

@@ -6,10 +6,13 @@
 namespace platform {
 
 // Outcome of a process start. error is the operating system's error number in the Windows
-// numbering (2: the program does not exist, 5: access denied, ...); 0 when started.
+// numbering (2: the program does not exist, 5: access denied, ...); 0 when started. exitCode:
+// the exit code of a process that was waited for (0 otherwise); where exit codes have only eight
+// bits, a process ended by a signal gives 128 and the signal's number.
 struct ProcessStart {
     bool started = false;
     int error = 0;
+    int exitCode = 0;
 };
 
 // Starts external programs the way the Windows process API does: from a command line that is

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -18,6 +19,14 @@ struct ConnectionSettings;
 class SqlError : public Error {
 public:
     using Error::Error;
+    // serverErrors: the server's error numbers behind the text (3101, 3013, ...), when known.
+    SqlError(const QString& message, QList<int> serverErrors)
+        : Error(message), serverErrors_(std::move(serverErrors))
+    {}
+    const QList<int>& serverErrors() const { return serverErrors_; }
+
+private:
+    QList<int> serverErrors_;
 };
 
 enum class Authentication { Windows, Server };

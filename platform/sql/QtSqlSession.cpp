@@ -166,6 +166,18 @@ QString QtSqlSession::errorText(const QSqlError& error)
     return text;
 }
 
+QList<int> QtSqlSession::serverErrors(const QSqlError& error)
+{
+    QList<int> numbers;
+    for (const QString& part : error.nativeErrorCode().split(u';', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int n = part.trimmed().toInt(&ok);
+        if (ok && n != 0)
+            numbers << n;
+    }
+    return numbers;
+}
+
 SqlResultSet QtSqlSession::execute(const QString& sql, const SqlParamList& params, bool wantRows)
 {
     QSqlDatabase db = database();
@@ -187,7 +199,7 @@ SqlResultSet QtSqlSession::execute(const QString& sql, const SqlParamList& param
         }
     }
     if (!ok)
-        throw SqlError(errorText(q.lastError()));
+        throw SqlError(errorText(q.lastError()), serverErrors(q.lastError()));
 
     SqlResultSet result;
     result.rowsAffected = q.numRowsAffected();
@@ -210,12 +222,12 @@ SqlResultSet QtSqlSession::execute(const QString& sql, const SqlParamList& param
                 result.rows.push_back(std::move(row));
             }
             if (q.lastError().isValid())
-                throw SqlError(errorText(q.lastError()));
+                throw SqlError(errorText(q.lastError()), serverErrors(q.lastError()));
         }
         // Every further result and message is read so that the statement runs to its end.
         more = odbc && q.nextResult();
         if (!more && q.lastError().isValid())
-            throw SqlError(errorText(q.lastError()));
+            throw SqlError(errorText(q.lastError()), serverErrors(q.lastError()));
     }
     return result;
 }

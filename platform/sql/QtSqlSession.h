@@ -3,6 +3,7 @@
 #include "platform/sql/SqlBackend.h"
 
 #include <QHash>
+#include <QList>
 #include <QSqlDatabase>
 
 namespace platform {
@@ -26,6 +27,8 @@ public:
     static QString newConnectionName(const QString& prefix);
     // The server's text of a Qt Sql error (the driver's text when the server gave none).
     static QString errorText(const QSqlError& error);
+    // The server's error numbers of an error (the ODBC driver joins several with ";").
+    static QList<int> serverErrors(const QSqlError& error);
 
 private:
     // Declared type of a table's column (SQLite), cached per table.

@@ -74,7 +74,7 @@ public:
         state_->statements.push_back({sql, params, number_, database_});
         const Reply r = state_->answer(sql);
         if (r.isError)
-            throw SqlError(r.error);
+            throw SqlError(r.error, r.serverErrors);
         SqlResultSet out;
         out.rowsAffected = r.rowsAffected;
         if (wantRows && r.hasRows) {
@@ -106,11 +106,13 @@ ScriptedBackend::Reply ScriptedBackend::Reply::none(int rowsAffected)
     return r;
 }
 
-ScriptedBackend::Reply ScriptedBackend::Reply::failure(const QString& serverText)
+ScriptedBackend::Reply ScriptedBackend::Reply::failure(const QString& serverText,
+                                                       const QList<int>& serverErrors)
 {
     Reply r;
     r.isError = true;
     r.error = serverText;
+    r.serverErrors = serverErrors;
     return r;
 }
 

@@ -17,13 +17,15 @@ public:
     struct Reply {
         bool isError = false;
         QString error;
+        QList<int> serverErrors;
         bool hasRows = false;
         std::vector<FieldDef> columns;
         std::vector<QVariantList> rows;
         int rowsAffected = 1; // rows an UPDATE or DELETE reports
 
         static Reply none(int rowsAffected = 1);
-        static Reply failure(const QString& serverText);
+        // serverErrors: the server's error numbers that come with the text.
+        static Reply failure(const QString& serverText, const QList<int>& serverErrors = {});
         // Columns by name; each column's type follows its first non-NULL value (text when none).
         static Reply table(const QStringList& columns, const std::vector<QVariantList>& rows);
         static Reply typedTable(const std::vector<FieldDef>& columns,
