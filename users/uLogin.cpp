@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 
@@ -33,6 +34,18 @@ bool connectThroughSharedRoutines()
     fGlobalRutins->ConnectFromConfig(*fDataModule->MSC);
     return fGlobalRutins->ConfigConnected;
 }
+
+// Shows a password as "*" characters, whatever the platform's style would use.
+class StarPasswordStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 template <typename T> T* named(QWidget* parent, const char* name)
 {
@@ -128,6 +141,9 @@ void TfLogin::buildControls()
     lJelszo = label(this, "lJelszo", QStringLiteral("Jelszó:"), 124);
     eJelszo = edit("eJelszo", 124);
     eJelszo->setEchoMode(QLineEdit::Password);
+    auto* stars = new StarPasswordStyle;
+    stars->setParent(eJelszo);
+    eJelszo->setStyle(stars);
     // A password never leaves its field through the clipboard or a drag.
     eJelszo->setContextMenuPolicy(Qt::NoContextMenu);
     eJelszo->setDragEnabled(false);
