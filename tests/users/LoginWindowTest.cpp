@@ -5,9 +5,12 @@
 #include "platform/sql/ScriptedBackend.h"
 #include "runtime/Globals.h"
 #include "runtime/uDataModule.h"
+#include "runtime/uGlobalDB.h"
 #include "runtime/uGlobalRutins.h"
 #include "support/AppFixture.h"
 #include "support/SqlFixture.h"
+#include "users/ApplyJogMaszk.h"
+#include "users/KomponensJog.h"
 #include "users/UserTables.h"
 #include "users/uLogin.h"
 
@@ -343,6 +346,17 @@ TEST_F(LoginWindowTest, AProgramMissingFromTheTableGetsOneMessageAndNoGroups)
     }
 }
 
+TEST_F(LoginWindowTest, WithoutAProgramAGroupHandlerListsNoUser)
+{
+    ProgramName = QStringLiteral("Pultrix");
+    show();
+    w->cbCsop->lineEdit()->insert("Közös"); // typed
+    w->handle("virtual");
+    EXPECT_EQ(w->cbNev->count(), 0);
+    EXPECT_EQ(boxes().size(), 1);                // only the missing program
+    EXPECT_EQ(w->cbCsop->findText("Közös"), -1); // nothing listed to choose from
+}
+
 TEST_F(LoginWindowTest, AFailedConnectionReportsItselfAndListsNoGroup)
 {
     auto refusing = std::make_shared<platform::ScriptedBackend>();
@@ -467,6 +481,20 @@ TEST_F(LoginWindowTest, TheFormsMakeUp)
 
     EXPECT_EQ(w->handlerNames(), QStringList({"FormShow", "bBelepesClick", "bKilepesClick",
                                               "cbNevSelect", "virtual"}));
+}
+
+TEST_F(LoginWindowTest, TheSharedRightsQueryRunsOnTheApplicationConnection)
+{
+    ASSERT_NE(UserTables(), nullptr);
+    EXPECT_EQ(UserTables(), UserTables());
+    EXPECT_EQ(UserTables()->msqMezoTiltott->connection(), fGlobalDB->mscMerkant);
+    sql.exec("INSERT INTO JOGCOMP (JC_COMPTIP, JC_COMP, JC_FORM, JC_FORMVERZIO, JC_FORMTIP, "
+             "JC_CSOPJOG, JC_FELHJOG, JC_ENABLE, JC_VISIBLE, JC_TABSTOP) VALUES "
+             "('MEZO', 'eJelszo', 'fLogin', 0, '', 0, 0, 'F', 'T', 'F')");
+    EXPECT_EQ(ApplyKomponensJog(*w->eJelszo, "MEZO", ""), JogVisible);
+    EXPECT_FALSE(w->eJelszo->isEnabled());
+    EXPECT_FALSE(w->eJelszo->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(KomponensJog("MEZO", "eJelszo", "", "fMas"), JogMindent);
 }
 
 // Renders the dialog with a user chosen and a password typed (copy kept under docs/).
