@@ -221,6 +221,7 @@ bool TfLogin::eventFilter(QObject* watched, QEvent* event)
 void TfLogin::FormShow()
 {
     setWindowTitle(TLoginLogic::Caption(ProgramName));
+    eJelszo->clear(); // a password typed for an earlier login is not kept for the next one
     try {
         logic_.FormShow(ProgramName);
     } catch (...) {

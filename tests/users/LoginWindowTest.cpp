@@ -418,6 +418,7 @@ TEST_F(LoginWindowTest, TheChosenUserCarriesOverToTheNextShowing)
     BelepesAzon.clear();
     show();
     EXPECT_EQ(w->logic().FelhNev, "Kiss Anna");
+    EXPECT_EQ(w->eJelszo->text(), "");
     choose(w->cbCsop, "Pénztár");
     QTest::keyClicks(w->cbNev->lineEdit(), "Valaki");
     typePassword("titok");
