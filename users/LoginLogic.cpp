@@ -2,14 +2,10 @@
 
 #include "platform/Error.h"
 #include "platform/memtable/MemTable.h"
-#include "runtime/Config.h"
-#include "runtime/Connect.h"
 #include "runtime/Environment.h"
-#include "runtime/GlobalRutinsCore.h"
 #include "runtime/Globals.h"
 #include "runtime/Services.h"
 #include "runtime/Workstation.h"
-#include "runtime/uDataModule.h"
 #include "users/UserTables.h"
 
 using platform::BoxKind;
@@ -31,21 +27,6 @@ void warning(const QString& text)
     services().dialogs->messageBox(text, BoxKind::Warning);
 }
 
-// The small data module's connection opened from the "DATABASE" section of config.ini.
-bool connectFromDatabaseSection()
-{
-    ConfigRead(QStringLiteral("DATABASE"));
-    TGlobalRutinsCore* core = GlobalRutinsCore();
-    if (core)
-        core->ConfigConnected = false;
-    if (!fDataModule)
-        return false;
-    const bool connected = ConnectFromConfig(*fDataModule->MSC);
-    if (core)
-        core->ConfigConnected = connected;
-    return connected;
-}
-
 // Groups of the running program and of every program (program id 0).
 QString groupFilter(const QString& progId)
 {
@@ -55,7 +36,7 @@ QString groupFilter(const QString& progId)
 } // namespace
 
 TLoginLogic::TLoginLogic(ConnectFn connect, TablesFn tables)
-    : connect_(connect ? std::move(connect) : ConnectFn(connectFromDatabaseSection)),
+    : connect_(std::move(connect)),
       tables_(tables ? std::move(tables) : TablesFn([] { return UserTables(); }))
 {}
 
@@ -83,7 +64,7 @@ QString TLoginLogic::Caption(const QString& programName)
 void TLoginLogic::FormShow(const QString& programName)
 {
     Probalkozas = 3;
-    const bool connected = connect_();
+    const bool connected = connect_ && connect_();
 
     // The group list is filled anew or not at all: a failed load, a missing program or a missing
     // connection leaves it empty.

@@ -13,12 +13,13 @@ class TUserTables;
 class TLoginLogic {
 public:
     // Reads the "DATABASE" section of config.ini and opens the small data module's connection
-    // from it; true when connected (ConfigConnected).
+    // from it; true when connected (ConfigConnected). Without one nothing connects and no group
+    // is listed.
     using ConnectFn = std::function<bool()>;
     // The user tables to work on; by default those of the shared routines object.
     using TablesFn = std::function<TUserTables*()>;
 
-    explicit TLoginLogic(ConnectFn connect = {}, TablesFn tables = {});
+    explicit TLoginLogic(ConnectFn connect, TablesFn tables = {});
 
     // What Belépés asks the window to do next.
     enum class Outcome {
