@@ -184,8 +184,12 @@ TEST_F(ConnectRoutines, OdbcClosedPortFailsWithinTheLoginTimeOutWithTheDriversMe
     ASSERT_EQ(dialogs.messages().size(), 1);
     const QString prefix = "Hiba az adatbázishoz való kapcsolódás során!\n\rEredeti hiba: ";
     const QString text = dialogs.messages()[0];
-    ASSERT_TRUE(text.startsWith(prefix)) << text.toStdString();
-    EXPECT_GT(text.size(), prefix.size()); // the driver's own text follows
+    // The family's sentence, then ours naming the target, then the driver's own text.
+    const QString lead = QString("Nem sikerült kapcsolódni a(z) 127.0.0.1 kiszolgáló "
+                                 "alapértelmezett példányához (port: %1). A meghajtó üzenete: ")
+                             .arg(closed);
+    ASSERT_TRUE(text.startsWith(prefix + lead)) << text.toStdString();
+    EXPECT_GT(text.size(), (prefix + lead).size());
     EXPECT_FALSE(text.contains("titok"));
 }
 

@@ -179,11 +179,12 @@ TEST(DatabaseModuleSetup, DriverAndDesignLoginComeFromTheSettingsFile)
     const QString savedDir = ProgramDir;
     ProgramDir = dir.path() + "/";
     putFile(ProgramDir + "settings.ini",
-            "[Sql]\r\nOdbcDriver=ODBC Driver 18 for SQL Server\r\n"
+            "[Sql]\r\nOdbcDriver=ODBC Driver 18 for SQL Server\r\nTdsVersion=7.4\r\n"
             "[GlobalDB]\r\nDesignServer=KQGEP\\SQLEXPRESSKQ\r\nDesignPassword=titok\r\n");
     {
         TfGlobalDB m;
         EXPECT_EQ(platform::OdbcBackend::driverName(), "ODBC Driver 18 for SQL Server");
+        EXPECT_EQ(platform::OdbcBackend::tdsVersion(), "7.4");
         EXPECT_EQ(m.mscMerkant->server(), "KQGEP\\SQLEXPRESSKQ");
         EXPECT_EQ(m.mscBackUp->password(), "titok");
         EXPECT_EQ(m.mscImport->server(), "");
@@ -192,6 +193,7 @@ TEST(DatabaseModuleSetup, DriverAndDesignLoginComeFromTheSettingsFile)
     {
         TfGlobalDB m;
         EXPECT_EQ(platform::OdbcBackend::driverName(), defaultDriver);
+        EXPECT_EQ(platform::OdbcBackend::tdsVersion(), "7.2");
         EXPECT_EQ(m.mscMerkant->server(), "");
     }
     ProgramDir = savedDir;
