@@ -191,6 +191,36 @@ TEST(SqlBrowser, AnswerWithoutTcpIsAClearError)
     }
 }
 
+namespace {
+
+// One SQL Server login attempt through the backend: the error's text ("" when it opened) and
+// how long it took.
+struct Attempt {
+    QString message;
+    qint64 ms = 0;
+};
+Attempt attemptLogin(OdbcBackend& backend, const QString& server, int timeoutSeconds)
+{
+    ConnectionSettings s;
+    s.server = server;
+    s.database = "master";
+    s.username = "sa";
+    s.password = "titok";
+    s.connectTimeout = timeoutSeconds;
+    QElapsedTimer timer;
+    timer.start();
+    Attempt a;
+    try {
+        backend.open(s);
+    } catch (const SqlError& e) {
+        a.message = e.message();
+    }
+    a.ms = timer.elapsed();
+    return a;
+}
+
+} // namespace
+
 TEST(OdbcBackend, ClosedPortFailsWithinTheLoginTimeOutWithTheDriversText)
 {
     // A port that was just free on 127.0.0.1.
@@ -201,22 +231,10 @@ TEST(OdbcBackend, ClosedPortFailsWithinTheLoginTimeOutWithTheDriversText)
         closed = probe.serverPort();
     }
     OdbcBackend backend;
-    ConnectionSettings s;
-    s.server = QString("127.0.0.1,%1").arg(closed);
-    s.database = "master";
-    s.username = "sa";
-    s.password = "titok";
-    s.connectTimeout = 3;
-    QElapsedTimer timer;
-    timer.start();
-    try {
-        backend.open(s);
-        FAIL() << "no error";
-    } catch (const SqlError& e) {
-        EXPECT_FALSE(e.message().isEmpty());
-        EXPECT_FALSE(e.message().contains("titok"));
-    }
-    EXPECT_LT(timer.elapsed(), 3000 + 2000);
+    const Attempt a = attemptLogin(backend, QString("127.0.0.1,%1").arg(closed), 3);
+    EXPECT_FALSE(a.message.isEmpty());
+    EXPECT_FALSE(a.message.contains("titok"));
+    EXPECT_LT(a.ms, 3000 + 2000);
 }
 
 TEST(OdbcBackend, NamedInstanceWithoutBrowserFailsWithinTheTimeOut)
@@ -303,22 +321,9 @@ TEST(OdbcBackend, SilentOrClosingServerFailsWithinTheTimeOut)
         SCOPED_TRACE(mode == LoopbackPeer::Mode::Silent ? "silent" : "closes at once");
         LoopbackPeer peer(mode);
         OdbcBackend backend;
-        ConnectionSettings s;
-        s.server = QString("127.0.0.1,%1").arg(peer.port());
-        s.database = "master";
-        s.username = "sa";
-        s.password = "titok";
-        s.connectTimeout = 2;
-        QElapsedTimer timer;
-        timer.start();
-        QString message;
-        try {
-            backend.open(s);
-            ADD_FAILURE() << "no error";
-        } catch (const SqlError& e) {
-            message = e.message();
-        }
-        EXPECT_LT(timer.elapsed(), 2000 + 1500);
+        const Attempt a = attemptLogin(backend, QString("127.0.0.1,%1").arg(peer.port()), 2);
+        const QString& message = a.message;
+        EXPECT_LT(a.ms, 2000 + 1500);
         EXPECT_GE(peer.connections(), 1);
         EXPECT_TRUE(message.startsWith("Nem sikerült kapcsolódni a(z) 127.0.0.1 kiszolgáló "
                                        "alapértelmezett példányához (port: " +
@@ -338,22 +343,11 @@ TEST(OdbcBackend, SilentInstancePortFoundThroughTheBrowserFailsWithinTheTimeOut)
                         QByteArray::number(peer.port()) + ";;");
     OdbcBackend backend;
     backend.setBrowserPort(browser.port());
-    ConnectionSettings s;
-    s.server = "127.0.0.1\\SQLEXPRESSKQ";
-    s.username = "sa";
-    s.password = "titok";
-    s.connectTimeout = 2;
-    QElapsedTimer timer;
-    timer.start();
-    try {
-        backend.open(s);
-        FAIL() << "no error";
-    } catch (const SqlError& e) {
-        EXPECT_TRUE(e.message().startsWith(
-            QString("Nem sikerült kapcsolódni a(z) 127.0.0.1 kiszolgáló SQLEXPRESSKQ példányához "
-                    "(port: %1). A meghajtó üzenete: ")
-                .arg(peer.port())))
-            << e.message().toStdString();
-    }
-    EXPECT_LT(timer.elapsed(), 2000 + 1500);
+    const Attempt a = attemptLogin(backend, "127.0.0.1\\SQLEXPRESSKQ", 2);
+    EXPECT_TRUE(
+        a.message.startsWith(QString("Nem sikerült kapcsolódni a(z) 127.0.0.1 kiszolgáló "
+                                     "SQLEXPRESSKQ példányához (port: %1). A meghajtó üzenete: ")
+                                 .arg(peer.port())))
+        << a.message.toStdString();
+    EXPECT_LT(a.ms, 2000 + 1500);
 }
