@@ -224,6 +224,10 @@ TEST_F(DatabaseModule, CustomerAddedWithoutKeyCanBeEditedAndDeletedInTheSameSess
     t.post();
     const int id = t.fieldByName("UF_ID").asInteger();
     EXPECT_EQ(id, 2);
+    // The stored row as the server keeps it, typed as a read gives it.
+    EXPECT_EQ(t.fieldByName("ORSZAG").asString(), "Magyarország");
+    EXPECT_EQ(t.fieldByName("uf_rogzdatum").value().metaType().id(), QMetaType::QDateTime);
+    EXPECT_EQ(t.fieldByName("uf_rogzdatum").asDateTime(), clock.current);
     t.edit();
     t.fieldByName("NEV").setAsString("Friss és Társa Bt.");
     t.post();
