@@ -20,9 +20,12 @@ TfGlobalDB::TfGlobalDB(QObject* parent) : QObject(parent)
 {
     setObjectName("fGlobalDB");
     InstallSqlDialogs();
-    // The SQL Server ODBC driver of this workstation, when settings.ini names one.
+    // The SQL Server ODBC driver of this workstation and FreeTDS's protocol version, when
+    // settings.ini names them.
     platform::OdbcBackend::setDriverName(
         FamilySetting(QStringLiteral("Sql"), QStringLiteral("OdbcDriver"), QString()));
+    platform::OdbcBackend::setTdsVersion(
+        FamilySetting(QStringLiteral("Sql"), QStringLiteral("TdsVersion"), QString()));
     const DesignLogin login = designLogin();
     auto make = [this, &login](const char* name, const char* database, bool designLogin) {
         auto* c = new platform::MsConnection(this);

@@ -1,5 +1,7 @@
 #include "runtime/uKQMessage.h"
 
+#include "runtime/Services.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -129,7 +131,7 @@ int TEMsg::ShowMsg(const QString& text, MsgKind typ, const QString& buttons)
         auto* copy = new QAction(QStringLiteral("Copy message to clipboard"), dlg);
         copy->setObjectName(QStringLiteral("EMSGFormCopy"));
         QObject::connect(copy, &QAction::triggered, this,
-                         [this] { QApplication::clipboard()->setText(text_); });
+                         [this] { services().clipboard->setText(text_); });
         dlg->addAction(copy);
         dlg->setContextMenuPolicy(Qt::ActionsContextMenu);
 

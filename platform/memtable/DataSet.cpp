@@ -19,7 +19,7 @@ Field& DataSet::fieldByName(const QString& name) const
 {
     Field* f = findField(name);
     if (!f)
-        throw Error(QStringLiteral("Field '%1' not found").arg(name));
+        throw Error(QStringLiteral("A(z) '%1' mező nem található.").arg(name));
     return *f;
 }
 

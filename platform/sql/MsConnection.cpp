@@ -27,6 +27,22 @@ ConnectionSettings MsConnection::settings() const
     return s;
 }
 
+void MsConnection::change(QString& setting, const QString& value)
+{
+    if (setting == value)
+        return;
+    setting = value;
+    close();
+}
+
+void MsConnection::setAuthentication(Authentication a)
+{
+    if (authentication_ == a)
+        return;
+    authentication_ = a;
+    close();
+}
+
 void MsConnection::open()
 {
     if (session_)

@@ -40,16 +40,18 @@ public:
     ~MsConnection() override;
 
     // Server: computer name, a backslash and the instance name (or a host alone).
+    // Changing the server, database or login of an open connection closes it, so that the next
+    // open reaches what is set; setting the value it already has keeps it open.
     QString server() const { return server_; }
-    void setServer(const QString& s) { server_ = s; }
+    void setServer(const QString& s) { change(server_, s); }
     QString database() const { return database_; }
-    void setDatabase(const QString& d) { database_ = d; }
+    void setDatabase(const QString& d) { change(database_, d); }
     Authentication authentication() const { return authentication_; }
-    void setAuthentication(Authentication a) { authentication_ = a; }
+    void setAuthentication(Authentication a);
     QString username() const { return username_; }
-    void setUsername(const QString& u) { username_ = u; }
+    void setUsername(const QString& u) { change(username_, u); }
     QString password() const { return password_; }
-    void setPassword(const QString& p) { password_ = p; }
+    void setPassword(const QString& p) { change(password_, p); }
     int connectTimeout() const { return connectTimeout_; } // seconds
     void setConnectTimeout(int seconds) { connectTimeout_ = seconds; }
     bool loginPrompt() const { return false; }
@@ -87,6 +89,8 @@ signals:
     void afterDisconnect();
 
 private:
+    void change(QString& setting, const QString& value);
+
     QString server_, database_, username_, password_;
     Authentication authentication_ = Authentication::Server;
     int connectTimeout_ = 15;

@@ -3,6 +3,7 @@
 #include "platform/sql/QtSqlSession.h"
 #include "platform/sql/SqlBrowser.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 
 namespace platform {
@@ -12,6 +13,12 @@ QString& configuredDriver()
 {
     static QString name;
     return name;
+}
+
+QString& configuredTdsVersion()
+{
+    static QString version;
+    return version;
 }
 
 bool isFreeTds(const QString& driver)
@@ -38,6 +45,16 @@ QString OdbcBackend::driverName()
 void OdbcBackend::setDriverName(const QString& name)
 {
     configuredDriver() = name;
+}
+
+QString OdbcBackend::tdsVersion()
+{
+    return configuredTdsVersion().isEmpty() ? QStringLiteral("7.2") : configuredTdsVersion();
+}
+
+void OdbcBackend::setTdsVersion(const QString& version)
+{
+    configuredTdsVersion() = version.trimmed();
 }
 
 OdbcBackend::Target OdbcBackend::parseServer(const QString& server)
@@ -78,6 +95,7 @@ QString OdbcBackend::connectionString(const QString& driver, const QString& host
     if (isFreeTds(driver)) {
         parts << QStringLiteral("SERVER=") + braced(host);
         parts << QStringLiteral("PORT=") + QString::number(port ? port : 1433);
+        parts << QStringLiteral("TDS_Version=") + tdsVersion();
         parts << QStringLiteral("ClientCharset=UTF-8");
     } else {
         parts << QStringLiteral("SERVER=") +
@@ -96,28 +114,46 @@ QString OdbcBackend::connectionString(const QString& driver, const QString& host
     return parts.join(u';') + u';';
 }
 
+QString OdbcBackend::failureLead(const Target& target, quint16 port)
+{
+    QString text = QStringLiteral("Nem sikerült kapcsolódni a(z) %1 kiszolgáló ").arg(target.host);
+    text += target.instance.isEmpty() ? QStringLiteral("alapértelmezett példányához")
+                                      : QStringLiteral("%1 példányához").arg(target.instance);
+    if (port)
+        text += QStringLiteral(" (port: %1)").arg(port);
+    return text + u'.';
+}
+
 std::unique_ptr<SqlSession> OdbcBackend::open(const ConnectionSettings& settings)
 {
+    QElapsedTimer clock;
+    clock.start();
     const Target target = parseServer(settings.server);
     quint16 port = target.port;
     if (port == 0 && !target.instance.isEmpty())
         port = SqlBrowser::lookupTcpPort(target.host, target.instance,
                                          settings.connectTimeout * 1000, browserPort_);
+    const QString driver = driverName();
+    if (port == 0 && isFreeTds(driver))
+        port = 1433;
 
     const QString name = QtSqlSession::newConnectionName(QStringLiteral("merkant-odbc-"));
     auto session = std::make_unique<QtSqlSession>(name);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
     if (!db.isValid())
         throw SqlError(QStringLiteral("Az ODBC adatbázis-meghajtó (QODBC) nem érhető el."));
-    db.setDatabaseName(connectionString(driverName(), target.host, port, settings));
+    db.setDatabaseName(connectionString(driver, target.host, port, settings));
     QStringList options{QStringLiteral("SQL_ATTR_ODBC_VERSION=SQL_OV_ODBC3")};
     if (settings.connectTimeout > 0) {
-        options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(settings.connectTimeout);
+        // The port lookup and the login share one time-out.
+        const int left = std::max<qint64>(1, settings.connectTimeout - clock.elapsed() / 1000);
+        options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(left);
         options << QStringLiteral("SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(settings.connectTimeout);
     }
     db.setConnectOptions(options.join(u';'));
     if (!db.open())
-        throw SqlError(QtSqlSession::errorText(db.lastError()));
+        throw SqlError(failureLead(target, port) + QStringLiteral(" A meghajtó üzenete: ") +
+                       QtSqlSession::errorText(db.lastError()));
     return session;
 }
 

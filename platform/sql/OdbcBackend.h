@@ -16,6 +16,12 @@ public:
     static QString driverName();
     static void setDriverName(const QString& name); // empty: back to the default
 
+    // The TDS protocol version FreeTDS speaks, fixed so that the driver never falls back to an
+    // older protocol (which would wait without end on a silent server and send the password in
+    // clear): the value set here, or "7.2", which SQL Server 2005 and every later version speak.
+    static QString tdsVersion();
+    static void setTdsVersion(const QString& version); // empty: back to the default
+
     // UDP port of the SQL Server Browser (tests point it elsewhere).
     void setBrowserPort(quint16 port) { browserPort_ = port; }
 
@@ -29,6 +35,9 @@ public:
     // The DSN-less connection string for a host and port; values are quoted with braces.
     static QString connectionString(const QString& driver, const QString& host, quint16 port,
                                     const ConnectionSettings& settings);
+    // The Hungarian sentence a failed connection's message begins with: the server, the
+    // instance (or the default one) and the port when it is known (0: unknown).
+    static QString failureLead(const Target& target, quint16 port);
     // {value} with "}" doubled.
     static QString braced(const QString& value);
 

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -130,10 +131,13 @@ TEST_F(ConnectRoutines, ConnectFromConfigTakesParamsAndReportsInABox)
     EXPECT_EQ(s.database, "pultrix");
     EXPECT_EQ(s.username, "kezelo");
 
-    // An open connection is not closed first: the new settings wait for the next open.
-    Param1 = "masik";
+    // Unchanged values keep the open connection; a changed one reaches the server at once.
     EXPECT_TRUE(ConnectFromConfig(conn));
     EXPECT_EQ(sql.backend->opens().size(), 2u);
+    Param1 = "masik";
+    EXPECT_TRUE(ConnectFromConfig(conn));
+    EXPECT_EQ(sql.backend->opens().size(), 3u);
+    EXPECT_EQ(lastOpen().settings.database, "masik");
 
     conn.close();
     Param2 = "auwindows";
@@ -180,7 +184,55 @@ TEST_F(ConnectRoutines, OdbcClosedPortFailsWithinTheLoginTimeOutWithTheDriversMe
     ASSERT_EQ(dialogs.messages().size(), 1);
     const QString prefix = "Hiba az adatbázishoz való kapcsolódás során!\n\rEredeti hiba: ";
     const QString text = dialogs.messages()[0];
-    ASSERT_TRUE(text.startsWith(prefix)) << text.toStdString();
-    EXPECT_GT(text.size(), prefix.size()); // the driver's own text follows
+    // The family's sentence, then ours naming the target, then the driver's own text.
+    const QString lead = QString("Nem sikerült kapcsolódni a(z) 127.0.0.1 kiszolgáló "
+                                 "alapértelmezett példányához (port: %1). A meghajtó üzenete: ")
+                             .arg(closed);
+    ASSERT_TRUE(text.startsWith(prefix + lead)) << text.toStdString();
+    EXPECT_GT(text.size(), (prefix + lead).size());
     EXPECT_FALSE(text.contains("titok"));
+}
+
+// ConnectFromConfig after a change of one setting: the second open reaches the new target and
+// statements run there; the old session is gone.
+TEST_F(ConnectRoutines, ChangedServerDatabaseOrLoginReconnectsToTheNewTarget)
+{
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool(const ConnectionSettings&)> reached;
+    } cases[] = {
+        {"database", [] { Param1 = "masik"; },
+         [](const ConnectionSettings& s) { return s.database == "masik"; }},
+        {"server", [] { Param0 = "MASGEP\\SQLEXPRESSKQ"; },
+         [](const ConnectionSettings& s) { return s.server == "MASGEP\\SQLEXPRESSKQ"; }},
+        {"login", [] { Param3 = "masik"; },
+         [](const ConnectionSettings& s) { return s.username == "masik"; }},
+        {"authentication", [] { Param2 = "AUWINDOWS"; },
+         [](const ConnectionSettings& s) { return s.authentication == Authentication::Windows; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        conn.close();
+        sql.backend->clearRecords();
+        Param0 = "GEP\\SQLEXPRESSKQ";
+        Param1 = "merkant";
+        Param2 = "AUSERVER";
+        Param3 = "sa";
+        Param4 = "jo";
+        ASSERT_TRUE(ConnectFromConfig(conn));
+        MsQuery q;
+        q.setConnection(&conn);
+        q.setSQL("SELECT 1");
+        q.open();
+
+        c.change();
+        ASSERT_TRUE(ConnectFromConfig(conn));
+        EXPECT_FALSE(q.active()); // the old session's results are gone with it
+        ASSERT_EQ(sql.backend->opens().size(), 2u);
+        EXPECT_TRUE(c.reached(lastOpen().settings));
+        EXPECT_EQ(sql.backend->openSessions(), 1);
+        q.execSQL();
+        EXPECT_EQ(sql.backend->statements().back().session, lastOpen().session);
+    }
 }

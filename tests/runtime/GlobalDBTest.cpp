@@ -179,11 +179,12 @@ TEST(DatabaseModuleSetup, DriverAndDesignLoginComeFromTheSettingsFile)
     const QString savedDir = ProgramDir;
     ProgramDir = dir.path() + "/";
     putFile(ProgramDir + "settings.ini",
-            "[Sql]\r\nOdbcDriver=ODBC Driver 18 for SQL Server\r\n"
+            "[Sql]\r\nOdbcDriver=ODBC Driver 18 for SQL Server\r\nTdsVersion=7.4\r\n"
             "[GlobalDB]\r\nDesignServer=KQGEP\\SQLEXPRESSKQ\r\nDesignPassword=titok\r\n");
     {
         TfGlobalDB m;
         EXPECT_EQ(platform::OdbcBackend::driverName(), "ODBC Driver 18 for SQL Server");
+        EXPECT_EQ(platform::OdbcBackend::tdsVersion(), "7.4");
         EXPECT_EQ(m.mscMerkant->server(), "KQGEP\\SQLEXPRESSKQ");
         EXPECT_EQ(m.mscBackUp->password(), "titok");
         EXPECT_EQ(m.mscImport->server(), "");
@@ -192,6 +193,7 @@ TEST(DatabaseModuleSetup, DriverAndDesignLoginComeFromTheSettingsFile)
     {
         TfGlobalDB m;
         EXPECT_EQ(platform::OdbcBackend::driverName(), defaultDriver);
+        EXPECT_EQ(platform::OdbcBackend::tdsVersion(), "7.2");
         EXPECT_EQ(m.mscMerkant->server(), "");
     }
     ProgramDir = savedDir;
@@ -211,4 +213,27 @@ TEST(DataModuleSetup, MscAndItsTables)
     EXPECT_EQ(dm.tblKeszlet->selectText(), "SELECT * FROM [dbo].[KESZLET] ORDER BY [KE_ID]");
     EXPECT_EQ(dm.tblGrids->selectText(), "SELECT * FROM [dbo].[GRIDS] ORDER BY [GRD_ID]");
     EXPECT_EQ(dm.tblGrids->connection(), dm.MSC);
+}
+
+TEST_F(DatabaseModule, CustomerAddedWithoutKeyCanBeEditedAndDeletedInTheSameSession)
+{
+    MsTable& t = *module->mstUgyfel;
+    t.open();
+    t.append();
+    t.fieldByName("NEV").setAsString("Friss Bt.");
+    t.post();
+    const int id = t.fieldByName("UF_ID").asInteger();
+    EXPECT_EQ(id, 2);
+    // The stored row as the server keeps it, typed as a read gives it.
+    EXPECT_EQ(t.fieldByName("ORSZAG").asString(), "Magyarország");
+    EXPECT_EQ(t.fieldByName("uf_rogzdatum").value().metaType().id(), QMetaType::QDateTime);
+    EXPECT_EQ(t.fieldByName("uf_rogzdatum").asDateTime(), clock.current);
+    t.edit();
+    t.fieldByName("NEV").setAsString("Friss és Társa Bt.");
+    t.post();
+    EXPECT_EQ(customer(id).value(7).toString(), "Friss és Társa Bt.");
+    EXPECT_EQ(customer(id).value(0).toString(), "Magyarország");
+    t.deleteRecord();
+    EXPECT_TRUE(customer(id).isEmpty());
+    EXPECT_FALSE(customer(1).isEmpty());
 }

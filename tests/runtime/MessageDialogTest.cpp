@@ -1,4 +1,7 @@
+#include "platform/os/TestSeams.h"
+#include "runtime/RealClipboard.h"
 #include "runtime/RealDialogs.h"
+#include "runtime/Services.h"
 #include "runtime/uKQMessage.h"
 
 #include <QAction>
@@ -284,7 +287,9 @@ TEST(MessageDialog, EnterPressesTheFocusedFirstButton)
 TEST(MessageDialog, ContextMenuCopiesTheMessageExactly)
 {
     const QString text = "Hiba.\r\n( fForm.btn - 2026.12.10 9:30:00 )";
-    QApplication::clipboard()->setText("előző");
+    platform::FakeClipboard clipboard;
+    clipboard.content = "előző";
+    setServices({.clipboard = &clipboard});
     TEMsg msg;
     Seen seen;
     QStringList entries;
@@ -294,8 +299,19 @@ TEST(MessageDialog, ContextMenuCopiesTheMessageExactly)
         if (!w->actions().isEmpty())
             w->actions().first()->trigger();
     });
+    setServices({});
     EXPECT_EQ(entries, QStringList{"Copy message to clipboard"});
-    EXPECT_EQ(QApplication::clipboard()->text(), text);
+    EXPECT_EQ(clipboard.content, text);
+}
+
+// The program's clipboard is the window system's, readable headless.
+TEST(RealClipboardTest, TextGoesToTheWindowSystemsClipboard)
+{
+    RealClipboard real;
+    real.setText("árvíztűrő\r\ntükörfúrógép");
+    EXPECT_EQ(QApplication::clipboard()->text(), "árvíztűrő\r\ntükörfúrógép");
+    QApplication::clipboard()->setText("kívülről");
+    EXPECT_EQ(real.text(), "kívülről");
 }
 
 TEST(MessageDialog, RealDialogsShowTheFamilysWindow)

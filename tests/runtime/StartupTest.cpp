@@ -6,6 +6,8 @@
 #include "installer/uMerkantInstall.h"
 #include "platform/Error.h"
 #include "platform/memtable/MemTable.h"
+#include "platform/sql/MsTable.h"
+#include "runtime/GlobalRutinsCore.h"
 #include "runtime/Globals.h"
 #include "runtime/Log.h"
 #include "runtime/Workstation.h"
@@ -141,6 +143,28 @@ TEST_F(Startup, DestroyResetsEverything)
     CreateFamilyObjects(programDir() + "/merkant-install");
     EXPECT_NE(fMerkantRutins, nullptr);
     EXPECT_EQ(ProgramName, ProgramNameFromFile("merkant-install"));
+}
+
+// Module code without windows reaches the shared routines' scratch objects through the core; the
+// façade hands out the very same objects, all on the application connection.
+TEST_F(Startup, SharedScratchObjectsLiveInTheCoreOnTheApplicationConnection)
+{
+    TGlobalRutinsCore* core = GlobalRutinsCore();
+    ASSERT_NE(core, nullptr);
+    EXPECT_EQ(fGlobalRutins->msqTemp, core->msqTemp);
+    EXPECT_EQ(fGlobalRutins->tblParams, core->tblParams);
+    EXPECT_EQ(fGlobalRutins->cdsLekAltSzurok, core->cdsLekAltSzurok);
+    for (platform::MsQuery* q :
+         {core->msqTemp, core->msqImpTip, core->msqImpTipBol, core->msqImpTipBol2,
+          static_cast<platform::MsQuery*>(core->tblParams)})
+        EXPECT_EQ(q->connection(), fGlobalDB->mscMerkant) << q->objectName().toStdString();
+    EXPECT_EQ(core->tblParams->tableName(), "dbo.PARAMS");
+
+    DestroyFamilyObjects();
+    EXPECT_EQ(GlobalRutinsCore(), nullptr);
+    CreateFamilyObjects(programDir() + "/merkant-install");
+    ASSERT_NE(GlobalRutinsCore(), nullptr);
+    EXPECT_EQ(GlobalRutinsCore()->msqTemp, fGlobalRutins->msqTemp);
 }
 
 TEST_F(Startup, MakerWorkstationGetsTheGlobalTemporaryPrefix)

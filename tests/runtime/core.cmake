@@ -5,4 +5,5 @@ merkant_add_test(runtime_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/LogTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WorkstationTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EnvironmentTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SeamsTest.cpp
   LIBS runtime_core)

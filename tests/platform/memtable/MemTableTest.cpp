@@ -97,7 +97,12 @@ TEST(MemTableLifeCycle, CreateOpenCloseAndReset)
     EXPECT_TRUE(t.isEmpty());
     EXPECT_EQ(t.fieldByName("kod").fieldName(), "KOD"); // case ignored
     EXPECT_EQ(t.findField("ID"), nullptr);
-    EXPECT_THROW(t.fieldByName("ID"), Error);
+    try {
+        t.fieldByName("ID");
+        ADD_FAILURE() << "a missing field was found";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "A(z) 'ID' mező nem található."); // reaches operators
+    }
 }
 
 TEST_F(UsersTest, ResetForgetsTheOrderingOfTheOldStructure)

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUdpSocket>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -41,7 +42,8 @@ TEST(OdbcBackend, ConnectionStringQuotesValuesWithBraces)
     s.username = "sa";
     s.password = "a;b}c=d";
     const QString tds = OdbcBackend::connectionString("FreeTDS", "gep", 1433, s);
-    EXPECT_EQ(tds, "DRIVER={FreeTDS};SERVER={gep};PORT=1433;ClientCharset=UTF-8;"
+    // FreeTDS gets its protocol version fixed, so that it never falls back to TDS 5.0.
+    EXPECT_EQ(tds, "DRIVER={FreeTDS};SERVER={gep};PORT=1433;TDS_Version=7.2;ClientCharset=UTF-8;"
                    "DATABASE={merkant};UID={sa};PWD={a;b}}c=d};");
     s.authentication = Authentication::Windows;
     const QString ms =
@@ -49,6 +51,25 @@ TEST(OdbcBackend, ConnectionStringQuotesValuesWithBraces)
     EXPECT_EQ(ms, "DRIVER={ODBC Driver 17 for SQL Server};SERVER={gep,50123};"
                   "DATABASE={merkant};Trusted_Connection=Yes;");
     EXPECT_FALSE(ms.contains("PWD"));
+    EXPECT_FALSE(ms.contains("TDS_Version"));
+}
+
+TEST(OdbcBackend, FailureSentenceNamesServerInstanceAndKnownPort)
+{
+    const struct {
+        const char* server;
+        quint16 port;
+        const char* lead;
+    } cases[] = {
+        {"GEP01\\SQLEXPRESSKQ", 49712,
+         "Nem sikerült kapcsolódni a(z) GEP01 kiszolgáló SQLEXPRESSKQ példányához (port: 49712)."},
+        {"GEP01", 1433,
+         "Nem sikerült kapcsolódni a(z) GEP01 kiszolgáló alapértelmezett példányához (port: "
+         "1433)."},
+        {"GEP01\\KQ", 0, "Nem sikerült kapcsolódni a(z) GEP01 kiszolgáló KQ példányához."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OdbcBackend::failureLead(OdbcBackend::parseServer(c.server), c.port), c.lead);
 }
 
 TEST(OdbcBackend, DriverNameIsASetting)
@@ -170,6 +191,36 @@ TEST(SqlBrowser, AnswerWithoutTcpIsAClearError)
     }
 }
 
+namespace {
+
+// One SQL Server login attempt through the backend: the error's text ("" when it opened) and
+// how long it took.
+struct Attempt {
+    QString message;
+    qint64 ms = 0;
+};
+Attempt attemptLogin(OdbcBackend& backend, const QString& server, int timeoutSeconds)
+{
+    ConnectionSettings s;
+    s.server = server;
+    s.database = "master";
+    s.username = "sa";
+    s.password = "titok";
+    s.connectTimeout = timeoutSeconds;
+    QElapsedTimer timer;
+    timer.start();
+    Attempt a;
+    try {
+        backend.open(s);
+    } catch (const SqlError& e) {
+        a.message = e.message();
+    }
+    a.ms = timer.elapsed();
+    return a;
+}
+
+} // namespace
+
 TEST(OdbcBackend, ClosedPortFailsWithinTheLoginTimeOutWithTheDriversText)
 {
     // A port that was just free on 127.0.0.1.
@@ -180,22 +231,10 @@ TEST(OdbcBackend, ClosedPortFailsWithinTheLoginTimeOutWithTheDriversText)
         closed = probe.serverPort();
     }
     OdbcBackend backend;
-    ConnectionSettings s;
-    s.server = QString("127.0.0.1,%1").arg(closed);
-    s.database = "master";
-    s.username = "sa";
-    s.password = "titok";
-    s.connectTimeout = 3;
-    QElapsedTimer timer;
-    timer.start();
-    try {
-        backend.open(s);
-        FAIL() << "no error";
-    } catch (const SqlError& e) {
-        EXPECT_FALSE(e.message().isEmpty());
-        EXPECT_FALSE(e.message().contains("titok"));
-    }
-    EXPECT_LT(timer.elapsed(), 3000 + 2000);
+    const Attempt a = attemptLogin(backend, QString("127.0.0.1,%1").arg(closed), 3);
+    EXPECT_FALSE(a.message.isEmpty());
+    EXPECT_FALSE(a.message.contains("titok"));
+    EXPECT_LT(a.ms, 3000 + 2000);
 }
 
 TEST(OdbcBackend, NamedInstanceWithoutBrowserFailsWithinTheTimeOut)
@@ -216,4 +255,99 @@ TEST(OdbcBackend, NamedInstanceWithoutBrowserFailsWithinTheTimeOut)
         EXPECT_TRUE(e.message().contains("SQL Server Browser")) << e.message().toStdString();
     }
     EXPECT_LT(timer.elapsed(), 3000);
+}
+
+namespace {
+
+// A TCP peer on 127.0.0.1 that takes every connection and then either stays silent (holding
+// it open, reading what comes) or closes it at once; in a thread of its own, since the driver
+// waits blocking.
+class LoopbackPeer {
+public:
+    enum class Mode { Silent, CloseAtOnce };
+    explicit LoopbackPeer(Mode mode) : mode_(mode)
+    {
+        std::atomic<bool> ready{false};
+        worker_ = std::thread([this, &ready] {
+            QTcpServer server;
+            server.listen(QHostAddress::LocalHost, 0);
+            port_ = server.serverPort();
+            ready = true;
+            std::vector<QTcpSocket*> held;
+            while (!stop_) {
+                if (server.waitForNewConnection(50)) {
+                    QTcpSocket* s = server.nextPendingConnection();
+                    ++connections_;
+                    if (mode_ == Mode::CloseAtOnce) {
+                        s->abort();
+                        delete s;
+                    } else {
+                        held.push_back(s);
+                    }
+                }
+                for (QTcpSocket* s : held)
+                    if (s->waitForReadyRead(0))
+                        s->readAll();
+            }
+            for (QTcpSocket* s : held)
+                delete s;
+        });
+        while (!ready)
+            std::this_thread::yield();
+    }
+    ~LoopbackPeer()
+    {
+        stop_ = true;
+        worker_.join();
+    }
+    quint16 port() const { return port_; }
+    int connections() const { return connections_; }
+
+private:
+    Mode mode_;
+    std::thread worker_;
+    std::atomic<bool> stop_{false};
+    std::atomic<quint16> port_{0};
+    std::atomic<int> connections_{0};
+};
+
+} // namespace
+
+// Every attempt ends within its time-out with a message that names the target, whether the
+// server's port stays silent after accepting or drops the connection at once.
+TEST(OdbcBackend, SilentOrClosingServerFailsWithinTheTimeOut)
+{
+    for (const auto mode : {LoopbackPeer::Mode::Silent, LoopbackPeer::Mode::CloseAtOnce}) {
+        SCOPED_TRACE(mode == LoopbackPeer::Mode::Silent ? "silent" : "closes at once");
+        LoopbackPeer peer(mode);
+        OdbcBackend backend;
+        const Attempt a = attemptLogin(backend, QString("127.0.0.1,%1").arg(peer.port()), 2);
+        const QString& message = a.message;
+        EXPECT_LT(a.ms, 2000 + 1500);
+        EXPECT_GE(peer.connections(), 1);
+        EXPECT_TRUE(message.startsWith("Nem sikerült kapcsolódni a(z) 127.0.0.1 kiszolgáló "
+                                       "alapértelmezett példányához (port: " +
+                                       QString::number(peer.port()) + ")."))
+            << message.toStdString();
+        EXPECT_FALSE(message.contains("titok"));
+    }
+}
+
+// A named instance: the Browser's answer leads to a port that stays silent; the lookup and the
+// login share the one time-out, and the message names the port the Browser gave.
+TEST(OdbcBackend, SilentInstancePortFoundThroughTheBrowserFailsWithinTheTimeOut)
+{
+    LoopbackPeer peer(LoopbackPeer::Mode::Silent);
+    FakeBrowser browser("ServerName;GEP;InstanceName;SQLEXPRESSKQ;IsClustered;No;Version;"
+                        "15.0.2000.5;tcp;" +
+                        QByteArray::number(peer.port()) + ";;");
+    OdbcBackend backend;
+    backend.setBrowserPort(browser.port());
+    const Attempt a = attemptLogin(backend, "127.0.0.1\\SQLEXPRESSKQ", 2);
+    EXPECT_TRUE(
+        a.message.startsWith(QString("Nem sikerült kapcsolódni a(z) 127.0.0.1 kiszolgáló "
+                                     "SQLEXPRESSKQ példányához (port: %1). A meghajtó üzenete: ")
+                                 .arg(peer.port())))
+        << a.message.toStdString();
+    EXPECT_LT(a.ms, 2000 + 1500);
 }
