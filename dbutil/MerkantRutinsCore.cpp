@@ -88,7 +88,8 @@ TMerkantRutinsCore::TMerkantRutinsCore(DataSet* rules, QObject* parent)
     cdsTableField->setObjectName(QStringLiteral("cdsTableField"));
     if (fGlobalDB)
         setConnection(fGlobalDB->mscMerkant);
-    instance = this;
+    if (!instance)
+        instance = this;
 }
 
 TMerkantRutinsCore::~TMerkantRutinsCore()

@@ -82,5 +82,5 @@ private:
     QString lastCreate_;
 };
 
-// The instance of the database utility object while it exists; null otherwise.
+// The first instance made (the database utility object's) while it exists; null otherwise.
 TMerkantRutinsCore* MerkantRutinsCore();
