@@ -30,8 +30,10 @@ int RealDialogs::message(const QString& text, platform::MsgKind kind, const QStr
 
 void RealDialogs::messageBox(const QString& text, platform::BoxKind kind)
 {
-    QMessageBox box(kind == platform::BoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
+    const QMessageBox::Icon icon = kind == platform::BoxKind::Error     ? QMessageBox::Critical
+                                   : kind == platform::BoxKind::Warning ? QMessageBox::Warning
+                                                                        : QMessageBox::NoIcon;
+    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();
 }

@@ -39,7 +39,7 @@ public:
 enum class MsgKind { Warning = 0, Error = 1, Information = 2, Confirmation = 3, Custom = 4 };
 
 // Kinds of the platform's plain message box (one OK button).
-enum class BoxKind { Plain, Error };
+enum class BoxKind { Plain, Error, Warning };
 
 class Dialogs {
 public:
