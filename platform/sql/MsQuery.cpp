@@ -5,6 +5,8 @@
 #include "platform/sql/SqlBackend.h"
 #include "platform/sql/SqlText.h"
 
+#include <QRegularExpression>
+
 namespace platform {
 
 namespace {
@@ -18,6 +20,14 @@ namespace {
 bool sqlValueIsNull(const QVariant& v)
 {
     return !v.isValid() || v.isNull();
+}
+
+bool sqlValuesEqual(const QVariant& a, const QVariant& b)
+{
+    const bool an = sqlValueIsNull(a), bn = sqlValueIsNull(b);
+    if (an || bn)
+        return an == bn;
+    return a == b || a.toString() == b.toString();
 }
 
 bool sqlValueMatches(const QVariant& cell, const QVariant& wanted, LocateOptions options)
@@ -241,34 +251,302 @@ bool MsQuery::locate(const QStringList& names, const QVariantList& values, Locat
     return false;
 }
 
+void MsQuery::setReadOnly(bool on)
+{
+    if (on && (rows_->state == State::Insert || rows_->state == State::Edit))
+        cancel();
+    readOnly_ = on;
+}
+
+void MsQuery::setUpdatingTable(const QString& name)
+{
+    updatingTable_ = name;
+}
+
+QString MsQuery::updatingTable() const
+{
+    if (!updatingTable_.trimmed().isEmpty())
+        return updatingTable_.trimmed();
+    // The first FROM outside literals and comments, followed by a (qualified) table name.
+    static const QRegularExpression from(
+        QStringLiteral("\\bFROM\\s+((?:\\[(?:[^\\]]|\\]\\])*\\]|[^\\s,;().\\[\\]]+)"
+                       "(?:\\s*\\.\\s*(?:\\[(?:[^\\]]|\\]\\])*\\]|[^\\s,;().\\[\\]]+))*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = from.match(SqlText::withoutLiterals(sql_));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+void MsQuery::requireEditable() const
+{
+    if (readOnly_)
+        refuseEdit();
+    if (!rows_->active)
+        throw Error(QStringLiteral("Az adathalmaz nincs megnyitva."));
+}
+
+void MsQuery::startInsert(int at)
+{
+    requireEditable();
+    checkBrowseMode();
+    Rows& r = *rows_;
+    r.buffer = QVariantList(fieldCount());
+    r.insertAt = at;
+    r.state = State::Insert;
+    if (afterInsert)
+        afterInsert(*this);
+}
+
 void MsQuery::append()
 {
-    refuseEdit();
+    requireEditable();
+    startInsert(static_cast<int>(rows_->data.size()));
 }
 
 void MsQuery::insert()
 {
-    refuseEdit();
+    requireEditable();
+    startInsert(std::max(rows_->cur, 0));
 }
 
 void MsQuery::edit()
 {
-    refuseEdit();
+    requireEditable();
+    Rows& r = *rows_;
+    if (r.state == State::Edit || r.state == State::Insert)
+        return;
+    if (r.cur < 0) {
+        append();
+        return;
+    }
+    r.buffer = r.data[r.cur];
+    r.state = State::Edit;
+}
+
+QStringList MsQuery::identifyingKey()
+{
+    if (!keyFields_.isEmpty())
+        return keyFields_;
+    const QString table = updatingTable();
+    if (primaryKeyOf_ != table) {
+        primaryKey_ = session().primaryKey(table);
+        primaryKeyOf_ = table;
+    }
+    for (const QString& k : primaryKey_)
+        if (!findField(k))
+            return {};
+    return primaryKey_;
+}
+
+QStringList MsQuery::rowKey()
+{
+    const QStringList key = identifyingKey();
+    if (!key.isEmpty())
+        return key;
+    QStringList all;
+    for (int i = 0; i < fieldCount(); ++i) {
+        const FieldType t = field(i).dataType();
+        if (t != FieldType::Bytes && t != FieldType::Memo)
+            all << field(i).fieldName();
+    }
+    return all;
+}
+
+QString MsQuery::whereClause(const QVariantList& original, SqlParamList& params)
+{
+    QStringList conditions;
+    int k = 0;
+    for (const QString& name : rowKey()) {
+        const int i = fieldByName(name).index();
+        const QVariant v = original.value(i);
+        const QString column = SqlText::quoteIdentifier(field(i).fieldName());
+        if (sqlValueIsNull(v)) {
+            conditions << column + QStringLiteral(" IS NULL");
+        } else {
+            const QString p = QStringLiteral("k%1").arg(++k);
+            conditions << column + QStringLiteral(" = :") + p;
+            params.emplace_back(p, v);
+        }
+    }
+    if (conditions.isEmpty())
+        throw SqlError(
+            QStringLiteral("A(z) %1 táblában a rekord nem azonosítható.").arg(updatingTable()));
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+SqlResultSet MsQuery::sendChange(const QString& text, const QString& refusal,
+                                 const std::function<SqlResultSet(SqlSession&)>& run)
+{
+    SqlSession& s = session();
+    showStatement(text);
+    try {
+        return run(s);
+    } catch (const SqlError& e) {
+        throw SqlError(refusal + e.message());
+    }
+}
+
+void MsQuery::writeInsert(const QString& table, QVariantList& row)
+{
+    SqlParamList params;
+    QStringList columns, values;
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (sqlValueIsNull(row.value(i)))
+            continue; // left to the server: identity, default or computed value
+        const QString p = QStringLiteral("p%1").arg(i + 1);
+        columns << SqlText::quoteIdentifier(field(i).fieldName());
+        values << u':' + p;
+        params.emplace_back(p, row.value(i));
+    }
+    const QString quotedTable = SqlText::quoteQualifiedName(table);
+    QString text = QStringLiteral("INSERT INTO ") + quotedTable;
+    if (columns.isEmpty())
+        text += QStringLiteral(" DEFAULT VALUES");
+    else
+        text += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                QStringLiteral(") VALUES (") + values.join(QStringLiteral(", ")) + u')';
+
+    // The stored row is found again by its key: a key value the row has by the value, a key
+    // left to the server by the identity the insert assigned.
+    // Without a key the row cannot be told from its twins: it stays as entered.
+    SqlSession::RowSelect reselect;
+    if (const QStringList key = identifyingKey(); !key.isEmpty()) {
+        QStringList conditions;
+        int k = 0;
+        std::vector<std::pair<QString, QVariant>> keyParams;
+        QStringList identityColumns;
+        for (const QString& name : key) {
+            const int i = fieldByName(name).index();
+            const QString column = SqlText::quoteIdentifier(field(i).fieldName());
+            if (sqlValueIsNull(row.value(i))) {
+                identityColumns << column;
+            } else {
+                const QString p = QStringLiteral("k%1").arg(++k);
+                conditions << column + QStringLiteral(" = :") + p;
+                keyParams.emplace_back(p, row.value(i));
+            }
+        }
+        params.insert(params.end(), keyParams.begin(), keyParams.end());
+        reselect = [quotedTable, conditions, identityColumns](const QString& identity) {
+            QStringList all = conditions;
+            for (const QString& c : identityColumns)
+                all << c + QStringLiteral(" = ") + identity;
+            return QStringLiteral("SELECT * FROM ") + quotedTable + QStringLiteral(" WHERE ") +
+                   all.join(QStringLiteral(" AND "));
+        };
+    }
+
+    const SqlResultSet stored =
+        sendChange(text, QStringLiteral("A rekord nem vehető fel a(z) %1 táblába: ").arg(table),
+                   [&](SqlSession& s) { return s.insertRow(text, reselect, params); });
+    if (stored.rows.empty())
+        return;
+    const QVariantList& values0 = stored.rows.front();
+    for (int c = 0; c < static_cast<int>(stored.columns.size()); ++c)
+        if (Field* f = findField(stored.columns[static_cast<size_t>(c)].name))
+            row[f->index()] = values0.value(c);
+}
+
+void MsQuery::writeUpdate(const QString& table, const QVariantList& original,
+                          const QVariantList& row)
+{
+    SqlParamList params;
+    QStringList sets;
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (sqlValuesEqual(original.value(i), row.value(i)))
+            continue;
+        const QString p = QStringLiteral("p%1").arg(i + 1);
+        sets << SqlText::quoteIdentifier(field(i).fieldName()) + QStringLiteral(" = :") + p;
+        params.emplace_back(p, row.value(i));
+    }
+    if (sets.isEmpty())
+        return;
+    const QString text = QStringLiteral("UPDATE ") + SqlText::quoteQualifiedName(table) +
+                         QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                         QStringLiteral(" WHERE ") + whereClause(original, params);
+    const SqlResultSet result =
+        sendChange(text, QStringLiteral("A rekord nem módosítható a(z) %1 táblában: ").arg(table),
+                   [&](SqlSession& s) { return s.execute(text, params, false); });
+    if (result.rowsAffected == 0)
+        throw SqlError(QStringLiteral("A módosítandó rekord nem található a(z) %1 táblában "
+                                      "(időközben módosították vagy törölték).")
+                           .arg(table));
 }
 
 void MsQuery::post()
 {
-    refuseEdit();
+    if (readOnly_)
+        refuseEdit();
+    Rows& r = *rows_;
+    if (r.state != State::Insert && r.state != State::Edit)
+        return;
+    const bool inserting = r.state == State::Insert;
+    if (beforePost)
+        beforePost(*this, inserting);
+    const QString table = updatingTable();
+    if (table.isEmpty())
+        throw SqlError(QStringLiteral("A lekérdezésnek nincs módosítható táblája."));
+
+    // The buffer changes only once the server has taken the row.
+    QVariantList row = r.buffer;
+    if (inserting)
+        writeInsert(table, row);
+    else
+        writeUpdate(table, r.data[r.cur], row);
+
+    if (inserting) {
+        const int at = std::clamp(r.insertAt, 0, static_cast<int>(r.data.size()));
+        r.data.insert(r.data.begin() + at, row);
+        r.cur = at;
+    } else {
+        r.data[r.cur] = row;
+    }
+    r.buffer.clear();
+    r.insertAt = -1;
+    r.state = State::Browse;
+    r.bof = r.eof = false;
 }
 
 void MsQuery::cancel()
 {
-    refuseEdit();
+    if (readOnly_)
+        refuseEdit();
+    Rows& r = *rows_;
+    if (r.state != State::Insert && r.state != State::Edit)
+        return;
+    r.buffer.clear();
+    r.insertAt = -1;
+    r.state = State::Browse;
 }
 
 void MsQuery::deleteRecord()
 {
-    refuseEdit();
+    requireEditable();
+    Rows& r = *rows_;
+    if (r.state == State::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    if (r.cur < 0)
+        throw Error(QStringLiteral("Nincs törölhető rekord."));
+    const QString table = updatingTable();
+    if (table.isEmpty())
+        throw SqlError(QStringLiteral("A lekérdezésnek nincs módosítható táblája."));
+    SqlParamList params;
+    const QString text = QStringLiteral("DELETE FROM ") + SqlText::quoteQualifiedName(table) +
+                         QStringLiteral(" WHERE ") + whereClause(r.data[r.cur], params);
+    const SqlResultSet result =
+        sendChange(text, QStringLiteral("A rekord nem törölhető a(z) %1 táblából: ").arg(table),
+                   [&](SqlSession& s) { return s.execute(text, params, false); });
+    if (result.rowsAffected == 0)
+        throw SqlError(QStringLiteral("A törlendő rekord nem található a(z) %1 táblában "
+                                      "(időközben módosították vagy törölték).")
+                           .arg(table));
+    r.data.erase(r.data.begin() + r.cur);
+    if (r.cur >= static_cast<int>(r.data.size()))
+        r.cur = static_cast<int>(r.data.size()) - 1;
+    r.eof = r.data.empty();
+    r.bof = r.cur <= 0;
 }
 
 QVariant MsQuery::fieldValue(int index) const

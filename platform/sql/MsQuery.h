@@ -5,14 +5,16 @@
 
 #include <QObject>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace platform {
 
 class SqlSession;
+struct SqlResultSet;
 
 // A statement with named parameters (":name"; the same name may stand several times) on a
-// connection. ExecSQL runs it; Open reads its rows as a read-only DataSet.
+// connection. ExecSQL runs it; Open reads its rows as a DataSet, read-only unless made editable.
 class MsQuery : public QObject, public DataSet {
     Q_OBJECT
 public:
@@ -35,6 +37,25 @@ public:
     // dialogs before it is sent.
     bool debug() const { return debug_; }
     void setDebug(bool on) { debug_ = on; }
+
+    // Editing. A query is read-only unless made editable; then every appended, posted and
+    // deleted row is written at once to its updating table with a parameterised INSERT, UPDATE
+    // or DELETE, and an inserted row is read back with the values the server assigned (identity,
+    // defaults, computed columns). A change the server refuses raises SqlError and leaves the
+    // stored row as it was; the dataset stays in its editing state until corrected or cancelled.
+    bool readOnly() const { return readOnly_; }
+    void setReadOnly(bool on);
+    // The table the changes go to; when empty, the table after the statement's first FROM.
+    QString updatingTable() const;
+    void setUpdatingTable(const QString& name);
+    // Fields that identify a row in UPDATE and DELETE; when empty, the table's primary key, or
+    // every column when the table has none.
+    QStringList keyFields() const { return keyFields_; }
+    void setKeyFields(const QStringList& fields) { keyFields_ = fields; }
+
+    // Events of editable queries.
+    std::function<void(DataSet&)> afterInsert;
+    std::function<void(DataSet&, bool inserting)> beforePost;
 
     void execSQL(); // runs the statement to its end; raises SqlError with the server's text
     void open();    // runs it and reads its rows; raises SqlError
@@ -74,13 +95,30 @@ protected:
     std::vector<std::pair<QString, QVariant>> boundParams() const;
     // Shows the text through the statement display when it is on.
     void showStatement(const QString& text) const;
-    // Posts a pending insert or edit before the cursor moves (tables only).
+    // Posts a pending insert or edit before the cursor moves.
     void checkBrowseMode();
 
 private:
+    void requireEditable() const;
+    void startInsert(int at);
+    QStringList identifyingKey(); // key fields, or the full primary key; empty when neither
+    QStringList rowKey();         // the identifying key, or every comparable column
+    QString whereClause(const QVariantList& original,
+                        std::vector<std::pair<QString, QVariant>>& params);
+    // Shows and sends one change; a server error comes back as the refusal and the server's text.
+    SqlResultSet sendChange(const QString& text, const QString& refusal,
+                            const std::function<SqlResultSet(SqlSession&)>& run);
+    void writeInsert(const QString& table, QVariantList& row);
+    void writeUpdate(const QString& table, const QVariantList& original, const QVariantList& row);
+
     MsConnection* connection_ = nullptr;
     QString sql_;
     bool debug_ = false;
+    bool readOnly_ = true;
+    QString updatingTable_;
+    QStringList keyFields_;
+    QString primaryKeyOf_; // the table whose primary key primaryKey_ holds
+    QStringList primaryKey_;
     std::vector<std::pair<QString, QVariant>> params_;
     std::unique_ptr<Rows> rows_;
 };

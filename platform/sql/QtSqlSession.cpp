@@ -220,6 +220,14 @@ SqlResultSet QtSqlSession::execute(const QString& sql, const SqlParamList& param
     return result;
 }
 
+SqlResultSet QtSqlSession::insertRow(const QString& insert, const RowSelect& reselect,
+                                     const SqlParamList& params)
+{
+    if (database().driverName() != QLatin1String("QSQLITE"))
+        return SqlSession::insertRow(insert, reselect, params);
+    return execute(insert + QStringLiteral(" RETURNING *"), params, true);
+}
+
 QString QtSqlSession::declaredType(const QString& table, const QString& column)
 {
     auto it = declaredTypes_.find(table.toLower());

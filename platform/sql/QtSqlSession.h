@@ -16,6 +16,9 @@ public:
     ~QtSqlSession() override;
 
     SqlResultSet execute(const QString& sql, const SqlParamList& params, bool wantRows) override;
+    // SQLite: the INSERT with RETURNING *; ODBC: as every SQL Server session.
+    SqlResultSet insertRow(const QString& insert, const RowSelect& reselect,
+                           const SqlParamList& params) override;
     QStringList primaryKey(const QString& table) override;
     void beginTransaction() override;
     void commit() override;

@@ -32,5 +32,7 @@ struct MsQuery::Rows {
 // Whether a row's value equals a searched value under the locate options.
 bool sqlValueMatches(const QVariant& cell, const QVariant& wanted, LocateOptions options);
 bool sqlValueIsNull(const QVariant& v);
+// Whether two row values are the same (NULL equals only NULL).
+bool sqlValuesEqual(const QVariant& a, const QVariant& b);
 
 } // namespace platform

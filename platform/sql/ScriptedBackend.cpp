@@ -1,5 +1,7 @@
 #include "platform/sql/ScriptedBackend.h"
 
+#include <map>
+
 namespace platform {
 
 namespace {
@@ -41,6 +43,7 @@ struct ScriptedBackend::State {
     std::vector<Rule> rules;
     std::deque<Reply> queue;
     std::function<QString(const ConnectionSettings&)> openCheck;
+    std::map<QString, QStringList> primaryKeys; // by lower-case table name
     std::vector<Statement> statements;
     std::vector<OpenAttempt> opens;
     int sessionsMade = 0;
@@ -83,6 +86,11 @@ public:
             out.rows = r.rows;
         }
         return out;
+    }
+    QStringList primaryKey(const QString& table) override
+    {
+        const auto it = state_->primaryKeys.find(table.toLower());
+        return it == state_->primaryKeys.end() ? QStringList() : it->second;
     }
     void beginTransaction() override { record(QStringLiteral("BEGIN TRANSACTION")); }
     void commit() override { record(QStringLiteral("COMMIT")); }
@@ -192,6 +200,11 @@ void ScriptedBackend::enqueue(const Reply& reply)
 void ScriptedBackend::setOpenCheck(std::function<QString(const ConnectionSettings&)> check)
 {
     state_->openCheck = std::move(check);
+}
+
+void ScriptedBackend::setPrimaryKey(const QString& table, const QStringList& fields)
+{
+    state_->primaryKeys[table.toLower()] = fields;
 }
 
 void ScriptedBackend::failOpens(const QString& serverText)

@@ -56,6 +56,9 @@ public:
     void enqueue(const Reply& reply);
     // Opens fail with the returned text when it is not empty.
     void setOpenCheck(std::function<QString(const ConnectionSettings&)> check);
+    // The primary key the server reports for a table (name as the caller gives it, letter case
+    // ignored); tables without one report none.
+    void setPrimaryKey(const QString& table, const QStringList& fields);
     // Every open fails with this server text (empty: opens succeed).
     void failOpens(const QString& serverText);
 

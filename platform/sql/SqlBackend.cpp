@@ -12,6 +12,14 @@ std::shared_ptr<SqlBackend>& current()
 }
 } // namespace
 
+SqlResultSet SqlSession::insertRow(const QString& insert, const RowSelect& reselect,
+                                   const SqlParamList& params)
+{
+    if (!reselect)
+        return execute(insert, params, false);
+    return execute(insert + u'\r' + reselect(QStringLiteral("SCOPE_IDENTITY()")), params, true);
+}
+
 std::shared_ptr<SqlBackend> SqlBackend::defaultBackend()
 {
     if (!current())

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -40,6 +41,14 @@ public:
     // is true the first result set is read; every further result and message is read to its end
     // so that the statement completes. Raises SqlError with the server's text.
     virtual SqlResultSet execute(const QString& sql, const SqlParamList& params, bool wantRows) = 0;
+    // A SELECT of one row, given the expression of the identity value an INSERT assigned.
+    using RowSelect = std::function<QString(const QString& identity)>;
+    // Runs an INSERT and returns the row it stored as the server has it (identity, defaults and
+    // computed columns included); no rows when it cannot be found again. reselect (may be empty)
+    // selects that row. SQL Server: one batch, the SELECT with SCOPE_IDENTITY(), so that the
+    // identity is the one of this INSERT whatever other sessions or triggers insert meanwhile.
+    virtual SqlResultSet insertRow(const QString& insert, const RowSelect& reselect,
+                                   const SqlParamList& params);
     // Primary key columns of a table, empty when unknown.
     virtual QStringList primaryKey(const QString& table) { return {}; }
     virtual void beginTransaction() = 0;

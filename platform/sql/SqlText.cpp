@@ -132,4 +132,101 @@ QString SqlText::quoteIdentifier(const QString& name)
     return u'[' + s + u']';
 }
 
+QString SqlText::withoutLiterals(const QString& sql)
+{
+    QString out = sql;
+    const int n = sql.size();
+    int i = 0;
+    auto blank = [&](int from, int to) {
+        for (int k = from; k < to && k < n; ++k)
+            out[k] = u' ';
+    };
+    while (i < n) {
+        if (sql[i] == u'\'') {
+            const int from = i++;
+            while (i < n) {
+                if (sql[i] == u'\'' && !(i + 1 < n && sql[i + 1] == u'\''))
+                    break;
+                i += sql[i] == u'\'' ? 2 : 1;
+            }
+            blank(from, ++i);
+        } else if (sql[i] == u'[') {
+            // bracketed names stay as they are
+            ++i;
+            while (i < n && !(sql[i] == u']' && !(i + 1 < n && sql[i + 1] == u']')))
+                i += sql[i] == u']' ? 2 : 1;
+            ++i;
+        } else if (sql[i] == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            const int from = i;
+            while (i < n && sql[i] != u'\n' && sql[i] != u'\r')
+                ++i;
+            blank(from, i);
+        } else if (sql[i] == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+            const int to = end < 0 ? n : end + 2;
+            blank(i, to);
+            i = to;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+QString SqlText::quoteQualifiedName(const QString& dotted)
+{
+    QStringList parts;
+    const QString s = dotted.trimmed();
+    int i = 0;
+    bool wellFormed = true;
+    while (wellFormed) {
+        QString part;
+        if (i < s.size() && s[i] == u'[') {
+            // A bracketed part: up to the single "]", "]]" standing for one "]".
+            ++i;
+            bool closed = false;
+            while (i < s.size()) {
+                if (s[i] == u']') {
+                    if (i + 1 < s.size() && s[i + 1] == u']') {
+                        part += u']';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    closed = true;
+                    break;
+                }
+                part += s[i++];
+            }
+            wellFormed = closed;
+        } else {
+            while (i < s.size() && s[i] != u'.' && s[i] != u'[' && s[i] != u']')
+                part += s[i++];
+            part = part.trimmed();
+            wellFormed = i >= s.size() || s[i] == u'.';
+        }
+        if (!wellFormed || part.isEmpty()) {
+            wellFormed = false;
+            break;
+        }
+        parts << part;
+        while (i < s.size() && s[i].isSpace())
+            ++i;
+        if (i >= s.size())
+            break;
+        if (s[i] != u'.') {
+            wellFormed = false;
+            break;
+        }
+        ++i;
+        while (i < s.size() && s[i].isSpace())
+            ++i;
+    }
+    if (!wellFormed)
+        return quoteIdentifier(s);
+    for (QString& p : parts)
+        p = quoteIdentifier(p);
+    return parts.join(u'.');
+}
+
 } // namespace platform

@@ -36,6 +36,12 @@ public:
     static SqlParamList bound(const QString& sql, const SqlParamList& params);
     // [name] with "]" doubled.
     static QString quoteIdentifier(const QString& name);
+    // The text with string literals and comments blanked out (same length), for searching the
+    // statement's own words.
+    static QString withoutLiterals(const QString& sql);
+    // A possibly qualified name ("dbo.UGYFEL", "[dbo].[a]]b]") with every part in brackets.
+    // Parts already in well-formed brackets keep their name; anything else is one plain name.
+    static QString quoteQualifiedName(const QString& dotted);
 };
 
 } // namespace platform

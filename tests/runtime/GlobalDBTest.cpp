@@ -212,3 +212,22 @@ TEST(DataModuleSetup, MscAndItsTables)
     EXPECT_EQ(dm.tblGrids->selectText(), "SELECT * FROM [dbo].[GRIDS] ORDER BY [GRD_ID]");
     EXPECT_EQ(dm.tblGrids->connection(), dm.MSC);
 }
+
+TEST_F(DatabaseModule, CustomerAddedWithoutKeyCanBeEditedAndDeletedInTheSameSession)
+{
+    MsTable& t = *module->mstUgyfel;
+    t.open();
+    t.append();
+    t.fieldByName("NEV").setAsString("Friss Bt.");
+    t.post();
+    const int id = t.fieldByName("UF_ID").asInteger();
+    EXPECT_EQ(id, 2);
+    t.edit();
+    t.fieldByName("NEV").setAsString("Friss és Társa Bt.");
+    t.post();
+    EXPECT_EQ(customer(id).value(7).toString(), "Friss és Társa Bt.");
+    EXPECT_EQ(customer(id).value(0).toString(), "Magyarország");
+    t.deleteRecord();
+    EXPECT_TRUE(customer(id).isEmpty());
+    EXPECT_FALSE(customer(1).isEmpty());
+}

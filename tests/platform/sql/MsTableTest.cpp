@@ -139,3 +139,60 @@ TEST(ScriptedTable, StatementsAreParameterisedAndKeyedByPrimaryKeyOrEveryColumn)
     EXPECT_EQ(st[2].text, "INSERT INTO [dbo].[PARAMS] ([PA_KOD]) VALUES (:p1)");
     EXPECT_EQ(st[2].params, SqlParamList({{"p1", "N"}}));
 }
+
+// Rows added without their key get the server's key back, so that the same session can edit
+// and delete them.
+TEST_F(SqliteTable, InsertedRowCanBeEditedAndDeletedWithTheServerAssignedKey)
+{
+    t.open();
+    t.append();
+    t.fieldByName("CIKKSZAM").setAsString("C3");
+    t.post();
+    EXPECT_EQ(t.fieldByName("CIKK_ID").asInteger(), 3);
+
+    t.edit();
+    t.fieldByName("MEGNEV").setAsString("Anyacsavar");
+    t.post();
+    EXPECT_EQ(stored().back(), QVariantList({3, "C3", "Anyacsavar"}));
+
+    t.append();
+    t.fieldByName("CIKKSZAM").setAsString("C4");
+    t.post();
+    t.deleteRecord();
+    EXPECT_EQ(stored().size(), 3u);
+    EXPECT_EQ(t.recordCount(), 3);
+}
+
+TEST(ScriptedTable, InsertReadsTheStoredRowBackInTheSameBatch)
+{
+    ScriptedFixture s;
+    s.backend->setPrimaryKey("dbo.UGYFEL", {"UF_ID"});
+    s.backend->on("SELECT * FROM [dbo].[UGYFEL]",
+                  ScriptedBackend::Reply::table({"UF_ID", "NEV", "ORSZAG"}, {}));
+    const QString insert = "INSERT INTO [dbo].[UGYFEL] ([NEV]) VALUES (:p2)\r"
+                           "SELECT * FROM [dbo].[UGYFEL] WHERE [UF_ID] = SCOPE_IDENTITY()";
+    s.backend->on(insert, ScriptedBackend::Reply::table({"UF_ID", "NEV", "ORSZAG"},
+                                                        {{41, "Új Kft.", "Magyarország"}}));
+    MsConnection c;
+    MsTable t;
+    t.setConnection(&c);
+    t.setTableName("dbo.UGYFEL");
+    t.open();
+    t.append();
+    t.fieldByName("NEV").setAsString("Új Kft.");
+    t.post();
+    EXPECT_EQ(t.fieldByName("UF_ID").asInteger(), 41);
+    EXPECT_EQ(t.fieldByName("ORSZAG").asString(), "Magyarország"); // the server's default
+    t.edit();
+    t.fieldByName("NEV").setAsString("Más Kft.");
+    t.post();
+    t.deleteRecord();
+
+    const auto& st = s.backend->statements();
+    ASSERT_EQ(st.size(), 4u);
+    EXPECT_EQ(st[1].text, insert);
+    EXPECT_EQ(st[2].text, "UPDATE [dbo].[UGYFEL] SET [NEV] = :p2 WHERE [UF_ID] = :k1");
+    EXPECT_EQ(st[2].params, SqlParamList({{"p2", "Más Kft."}, {"k1", 41}}));
+    EXPECT_EQ(st[3].text, "DELETE FROM [dbo].[UGYFEL] WHERE [UF_ID] = :k1");
+    EXPECT_EQ(st[3].params, SqlParamList({{"k1", 41}}));
+}

@@ -77,3 +77,30 @@ TEST_F(RealServer, WrongPasswordIsRefused)
     EXPECT_THROW(conn.open(), SqlError);
     EXPECT_FALSE(conn.connected());
 }
+
+TEST_F(RealServer, InsertReadsBackIdentityDefaultAndComputedColumn)
+{
+    q.setSQL("CREATE TABLE #u (ID INT IDENTITY(10, 1) PRIMARY KEY, NEV NVARCHAR(20) NOT NULL, "
+             "ORSZAG NVARCHAR(20) DEFAULT N'Magyarország', HOSSZ AS LEN(NEV))");
+    q.execSQL();
+    MsQuery e;
+    e.setConnection(&conn);
+    e.setSQL("SELECT * FROM #u WHERE NEV <> :nev");
+    e.setParam("nev", "x");
+    e.setReadOnly(false);
+    e.setKeyFields({"ID"});
+    e.open();
+    e.append();
+    e.fieldByName("NEV").setAsString("ábc");
+    e.post();
+    EXPECT_EQ(e.fieldByName("ID").asInteger(), 10);
+    EXPECT_EQ(e.fieldByName("ORSZAG").asString(), QString::fromUtf8("Magyarország"));
+    EXPECT_EQ(e.fieldByName("HOSSZ").asInteger(), 3);
+    e.edit();
+    e.fieldByName("NEV").setAsString("de");
+    e.post();
+    e.deleteRecord();
+    q.setSQL("SELECT COUNT(*) AS N FROM #u");
+    q.open();
+    EXPECT_EQ(q.fieldByName("N").asInteger(), 0);
+}
