@@ -88,8 +88,8 @@ void DataSetModel::setColumns(std::vector<Column> columns)
     columns_ = std::move(columns);
     for (Column& c : columns_)
         if (data_ && c.field >= 0 && c.field < data_->fieldCount())
-            c.checkBox = checkBoxFields_.contains(data_->field(c.field).fieldName(),
-                                                  Qt::CaseInsensitive);
+            c.checkBox =
+                checkBoxFields_.contains(data_->field(c.field).fieldName(), Qt::CaseInsensitive);
     if (defaultColumns_)
         rebuildDefaultColumns();
     cachedRow_ = -1;
@@ -241,8 +241,12 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
 
 bool DataSetModel::editable() const
 {
-    return data_ && (dynamic_cast<platform::MemTable*>(data_) ||
-                     dynamic_cast<platform::MsTable*>(data_));
+    if (!data_)
+        return false;
+    if (dynamic_cast<platform::MemTable*>(data_) || dynamic_cast<platform::MsTable*>(data_))
+        return true;
+    auto* q = dynamic_cast<platform::MsQuery*>(data_);
+    return q && !q->readOnly();
 }
 
 Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const

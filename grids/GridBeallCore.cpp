@@ -63,6 +63,10 @@ void TGridBeallCore::readRows(const QString& key)
     msqGridBeall->close();
     msqGridBeall->setSQL(kRowsOfKey);
     msqGridBeall->setParam(QStringLiteral("WG_GRIDNEV"), key);
+    // Rows appended, posted and deleted here are written to the table at once.
+    msqGridBeall->setReadOnly(false);
+    msqGridBeall->setUpdatingTable(QStringLiteral("WWGRIDS"));
+    msqGridBeall->setKeyFields({QStringLiteral("WG_ID")});
     msqGridBeall->open();
 }
 
@@ -134,30 +138,32 @@ bool TGridBeallCore::GridMezokSzinkron(GridRef* grid, const QString& key)
         if (msqGridBeall->locate({QStringLiteral("WG_MEZO")}, {name}, anyCase))
             continue;
         ++n;
-        writeRow(TGridSettingsCore::kInsertGrid, {{QStringLiteral("WG_GRIDNEV"), key},
-                                                  {QStringLiteral("WG_SORREND"), n},
-                                                  {QStringLiteral("WG_MEZO"), name},
-                                                  {QStringLiteral("WG_CIMKE"), name},
-                                                  {QStringLiteral("WG_HOSSZ"), 10},
-                                                  {QStringLiteral("WG_LATHATO"), QStringLiteral("F")},
-                                                  {QStringLiteral("WG_VEDETT"), QStringLiteral("F")},
-                                                  {QStringLiteral("WG_JOG"), 1}});
+        DataSet& q = *msqGridBeall;
+        q.append();
+        q.fieldByName(QStringLiteral("WG_GRIDNEV")).setAsString(key);
+        q.fieldByName(QStringLiteral("WG_SORREND")).setAsInteger(n);
+        q.fieldByName(QStringLiteral("WG_MEZO")).setAsString(name);
+        q.fieldByName(QStringLiteral("WG_CIMKE")).setAsString(name);
+        q.fieldByName(QStringLiteral("WG_HOSSZ")).setAsInteger(10);
+        q.fieldByName(QStringLiteral("WG_LATHATO")).setAsString(QStringLiteral("F"));
+        q.fieldByName(QStringLiteral("WG_VEDETT")).setAsString(QStringLiteral("F"));
+        q.fieldByName(QStringLiteral("WG_JOG")).setAsInteger(1);
+        q.post();
         changed = true;
     }
     readRows(key);
-    QList<qint64> obsolete;
-    for (msqGridBeall->first(); !msqGridBeall->eof(); msqGridBeall->next()) {
+    msqGridBeall->first();
+    while (!msqGridBeall->eof()) {
         // The field search ignores letter case, and so does the keep test: a field renamed only
         // in letter case keeps its row.
-        if (!data->findField(str(*msqGridBeall, "WG_MEZO")))
-            obsolete << msqGridBeall->fieldByName(QStringLiteral("WG_ID")).asInteger();
+        if (data->findField(str(*msqGridBeall, "WG_MEZO"))) {
+            msqGridBeall->next();
+        } else {
+            msqGridBeall->deleteRecord();
+            changed = true;
+        }
     }
-    for (const qint64 id : obsolete)
-        writeRow(kDeleteRow, {{QStringLiteral("WG_ID"), id}});
-    if (!obsolete.isEmpty()) {
-        changed = true;
-        readRows(key);
-    }
+    msqGridBeall->first();
     vanUjMezo = changed;
     return changed;
 }

@@ -24,9 +24,9 @@ public:
                    QObject* parent = nullptr);
     ~TGridBeallCore() override;
 
-    platform::MsQuery* msqGridBeall = nullptr;   // the rows of one key
-    platform::MsQuery* msqStructure = nullptr;   // the columns of WWGRIDS, no rows
-    platform::MemTable* cdsGridBeall = nullptr;  // editing table
+    platform::MsQuery* msqGridBeall = nullptr;  // the rows of one key
+    platform::MsQuery* msqStructure = nullptr;  // the columns of WWGRIDS, no rows
+    platform::MemTable* cdsGridBeall = nullptr; // editing table
 
     // The structure query and the server-wide staging table made on each opening.
     QString structureSql = QStringLiteral("select top(0) * from WWGRIDS where WG_ID='0'");
@@ -54,13 +54,13 @@ public:
     void GridBeallBetolt(GridRef* grid, const QString& key);
 
     // Commands of the dialog.
-    void Mentes();                  // "Tábla beállítások MENTÉSE": edits back to WWGRIDS
-    void Ujrasorszamoz();           // "Újrasorszámoz": order 1, 2, ... as the rows stand
-    void OsszLathato(bool visible); // "Össz.mező.láth.megjel" / "Össz.mező.láth.ürít"
-    void SorTorles();               // "Sor törlése": the current row (removed on saving)
-    void AlapFromSql();             // "Alap from SQL": the stored rows again, edits dropped
-    void FeltoltesAlapadatokkal();  // "Feltöltése alapadatokkal": dictionary captions, widths
-    void FeltoltesForrasTablabol(); // "Feltöltése forrás táblából": the source fields' own
+    void Mentes();                    // "Tábla beállítások MENTÉSE": edits back to WWGRIDS
+    void Ujrasorszamoz();             // "Újrasorszámoz": order 1, 2, ... as the rows stand
+    void OsszLathato(bool visible);   // "Össz.mező.láth.megjel" / "Össz.mező.láth.ürít"
+    void SorTorles();                 // "Sor törlése": the current row (removed on saving)
+    void AlapFromSql();               // "Alap from SQL": the stored rows again, edits dropped
+    void FeltoltesAlapadatokkal();    // "Feltöltése alapadatokkal": dictionary captions, widths
+    void FeltoltesForrasTablabol();   // "Feltöltése forrás táblából": the source fields' own
     bool Kereso(const QString& text); // moves to the first row whose field or caption begins so
 
 private:

@@ -130,9 +130,9 @@ QDateTime TGridMenuCore::NumberToDateTime(double value)
 {
     const double whole = std::trunc(value);
     const double part = std::fabs(value - whole);
-    return QDateTime(kDayZero.addDays(qint64(whole)),
-                     QTime::fromMSecsSinceStartOfDay(int(std::llround(part * 86400000.0)) %
-                                                     86400000));
+    return QDateTime(
+        kDayZero.addDays(qint64(whole)),
+        QTime::fromMSecsSinceStartOfDay(int(std::llround(part * 86400000.0)) % 86400000));
 }
 
 bool TGridMenuCore::KeresoRekord(GridRef* grid, const QString& key)

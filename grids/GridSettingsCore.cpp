@@ -18,7 +18,8 @@ const QString TGridSettingsCore::kInsertGrid = QStringLiteral(
 
 namespace {
 
-const QString kDictionary = QStringLiteral("select * from MEZOMEGNEV order by MZ_AZON, MZ_TABLANEV");
+const QString kDictionary =
+    QStringLiteral("select * from MEZOMEGNEV order by MZ_AZON, MZ_TABLANEV");
 const QString kDictionaryInsert = QStringLiteral(
     " INSERT INTO MEZOMEGNEV\r (MZ_AZON, MZ_MEGNEV, MZ_HOSSZ, MZ_UMEGNEV,MZ_UHOSSZ)\r VALUES\r "
     "(:MZ_AZON, :MZ_MEGNEV, :MZ_HOSSZ, :MZ_UMEGNEV, :MZ_UHOSSZ)");
@@ -198,7 +199,8 @@ void TGridSettingsCore::GridFejlecBetolt(GridRef* grid, const QString& key,
                 readOnly = QStringLiteral("F");
         }
         const QString group = text(*msqTemp, "WG_MEZOCSOP");
-        const int mask = ::KomponensJog(*msqMezoTiltott, QStringLiteral("MEZO"), field, formType, form);
+        const int mask =
+            ::KomponensJog(*msqMezoTiltott, QStringLiteral("MEZO"), field, formType, form);
         if (readOnly == QLatin1String("F"))
             readOnly = (mask & 1) ? QStringLiteral("F") : QStringLiteral("T");
         if (visible == QLatin1String("T"))
@@ -259,7 +261,8 @@ void TGridSettingsCore::GridFejlecAlap(GridRef* grid, const QString& key)
         const int order = stored != 0 ? stored : row;
         const QString field = text(*cdsGrid, "WG_MEZO");
         QString caption = text(*cdsGrid, "WG_CIMKE");
-        QVariant width = isNull(*cdsGrid, "WG_HOSSZ") ? QVariant() : QVariant(intOf(*cdsGrid, "WG_HOSSZ"));
+        QVariant width =
+            isNull(*cdsGrid, "WG_HOSSZ") ? QVariant() : QVariant(intOf(*cdsGrid, "WG_HOSSZ"));
         if (MezoMegnevKeres(field)) {
             const QString user = text(*msqMezoMegnev, "MZ_UMEGNEV");
             const QString own = text(*msqMezoMegnev, "MZ_MEGNEV");
@@ -295,8 +298,8 @@ void TGridSettingsCore::GridFejlecMent(GridRef* grid, const QString& key)
     MezoMegnevNyit();
     static const QString select = QStringLiteral(
         "select * from WWGRIDS where WG_GRIDNEV = :WG_GRIDNEV and WG_MEZO = :WG_MEZO");
-    static const QString remove = QStringLiteral(
-        "delete from WWGRIDS where WG_GRIDNEV = :WG_GRIDNEV and WG_MEZO = :WG_MEZO");
+    static const QString remove =
+        QStringLiteral("delete from WWGRIDS where WG_GRIDNEV = :WG_GRIDNEV and WG_MEZO = :WG_MEZO");
     static const QString update = QStringLiteral(
         "update WWGRIDS set\r WG_GRIDNEV = :WG_GRIDNEV, WG_SORREND = :WG_SORREND, WG_MEZO = "
         ":WG_MEZO, WG_CIMKE = :WG_CIMKE,\r WG_HOSSZ = :WG_HOSSZ, WG_LATHATO = :WG_LATHATO, "
@@ -350,8 +353,8 @@ void TGridSettingsCore::GridFejlecMent(GridRef* grid, const QString& key)
     GridFejlecBetolt(grid, key, {}, 999);
 }
 
-void TGridSettingsCore::MezoMegnevMent(const QString& field, const QString& caption,
-                                       int userWidth, int width, const QString& userCaption)
+void TGridSettingsCore::MezoMegnevMent(const QString& field, const QString& caption, int userWidth,
+                                       int width, const QString& userCaption)
 {
     if (!msqMezoMegnev->active())
         throw platform::Error(QStringLiteral("A mezőmegnevezések lekérdezése nincs nyitva!"));
@@ -413,7 +416,8 @@ void TGridSettingsCore::GridFejlecFeltolt(GridRef* grid, const QString& key,
                     width = intOf(*msqMezoMegnev, "MZ_HOSSZ");
             }
         }
-        const int mask = ::KomponensJog(*msqMezoTiltott, QStringLiteral("MEZO"), name, formType, key);
+        const int mask =
+            ::KomponensJog(*msqMezoTiltott, QStringLiteral("MEZO"), name, formType, key);
         const bool readOnly = forceReadOnly || !(mask & 1);
         f.setReadOnly(readOnly);
         if (mask & 2) {

@@ -26,14 +26,14 @@ public:
 
     platform::MsConnection* connection() const { return connection_; }
 
-    platform::MsQuery* msqTemp = nullptr;       // the stored rows of one grid
-    platform::MsQuery* msqTemp2 = nullptr;      // default rows and saving
-    platform::MsQuery* msqTemp3 = nullptr;      // deletes while saving
-    platform::MsQuery* msqMezoMegnev = nullptr; // the whole dictionary, kept open
-    platform::MsQuery* msqMezoMent = nullptr;   // dictionary saves
-    platform::MsQuery* msqMezoUj = nullptr;     // dictionary rows of new fields
+    platform::MsQuery* msqTemp = nullptr;        // the stored rows of one grid
+    platform::MsQuery* msqTemp2 = nullptr;       // default rows and saving
+    platform::MsQuery* msqTemp3 = nullptr;       // deletes while saving
+    platform::MsQuery* msqMezoMegnev = nullptr;  // the whole dictionary, kept open
+    platform::MsQuery* msqMezoMent = nullptr;    // dictionary saves
+    platform::MsQuery* msqMezoUj = nullptr;      // dictionary rows of new fields
     platform::MsQuery* msqMezoTiltott = nullptr; // component rights of the fields (JOGCOMP)
-    platform::MemTable* cdsGrid = nullptr;      // buffer of default rows (WWGRIDS columns)
+    platform::MemTable* cdsGrid = nullptr;       // buffer of default rows (WWGRIDS columns)
 
     // Fixed ids of the two grids that are found by id rather than by key.
     static int FormAzon(const QString& ownerName);

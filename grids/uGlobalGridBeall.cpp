@@ -57,8 +57,9 @@ TfGlobalGridBeall::TfGlobalGridBeall(TGridSettingsCore* settings, TMerkantRutins
 
     wwdbgGridBeall = new TMerkantGrid(GridKind::TextList, this);
     wwdbgGridBeall->setObjectName(QStringLiteral("wwdbgGridBeall"));
-    wwdbgGridBeall->setCheckBoxFields(
-        {QStringLiteral("WG_LATHATO"), QStringLiteral("WG_MODOSITHATO"), QStringLiteral("WG_VEDETT")});
+    wwdbgGridBeall->setCheckBoxFields({QStringLiteral("WG_LATHATO"),
+                                       QStringLiteral("WG_MODOSITHATO"),
+                                       QStringLiteral("WG_VEDETT")});
     wwdbgGridBeall->setDataSet(core->cdsGridBeall);
 
     auto* top = new QGridLayout;
@@ -105,9 +106,8 @@ TfGlobalGridBeall::TfGlobalGridBeall(TGridSettingsCore* settings, TMerkantRutins
         if (core->Kereso(text))
             wwdbgGridBeall->refreshFromDataSet();
     });
-    connect(edtSzuro, &QLineEdit::textChanged, this, [this](const QString& text) {
-        wwdbgGridBeall->setRowFilter({}, text);
-    });
+    connect(edtSzuro, &QLineEdit::textChanged, this,
+            [this](const QString& text) { wwdbgGridBeall->setRowFilter({}, text); });
     if (!fGlobalGridBeall)
         fGlobalGridBeall = this;
 }

@@ -1,8 +1,8 @@
 #include "grids/uGlobalGridFont.h"
 
 #include "grids/GridFontStore.h"
-#include "runtime/Messages.h"
 #include "platform/Error.h"
+#include "runtime/Messages.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -100,11 +100,10 @@ TfGlobalGridFont::TfGlobalGridFont(QWidget* parent) : QDialog(parent)
     layout->addWidget(fontGroup(this, QStringLiteral("Táblázat betű"), QString(),
                                 {&fcbFontName, &edtFontSize, &cbFontBolt, &cbFontItalic,
                                  &cbFontUnderline, &cbFontStrikeout}));
-    layout->addWidget(fontGroup(this, QStringLiteral("Táblázat fejléc betű"),
-                                QStringLiteral("Title"),
-                                {&fcbTitleFontName, &edtTitleFontSize, &cbTitleFontBolt,
-                                 &cbTitleFontItalic, &cbTitleFontUnderline,
-                                 &cbTitleFontStrikeout}));
+    layout->addWidget(
+        fontGroup(this, QStringLiteral("Táblázat fejléc betű"), QStringLiteral("Title"),
+                  {&fcbTitleFontName, &edtTitleFontSize, &cbTitleFontBolt, &cbTitleFontItalic,
+                   &cbTitleFontUnderline, &cbTitleFontStrikeout}));
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));

@@ -28,8 +28,7 @@ const QDateTime kNoDate(QDate(1899, 12, 30), QTime(0, 0));
 }
 
 TfGridMenu::TfGridMenu(platform::MsConnection* connection, QWidget* parent)
-    : QDialog(parent),
-      settings(new TGridSettingsCore(connection, this)),
+    : QDialog(parent), settings(new TGridSettingsCore(connection, this)),
       rutins(MerkantRutinsCore() ? MerkantRutinsCore() : new TMerkantRutinsCore(nullptr, this)),
       core(nullptr)
 {
@@ -89,8 +88,8 @@ TfGridMenu::TfGridMenu(platform::MsConnection* connection, QWidget* parent)
         GridBeall()->GridBeallMegnyit(grid, key);
     };
     core->fontDialog = [this](GridRef* grid) {
-        const QString form = core->GridMenuTulaj ? core->GridMenuTulaj->objectName()
-                                                 : core->GridMenuElotag;
+        const QString form =
+            core->GridMenuTulaj ? core->GridMenuTulaj->objectName() : core->GridMenuElotag;
         GlobalGridFont()->GridBetuBeallit(grid, form);
     };
     core->valuePrompt = [this](GridRef*, const QString&) { KerdesMutat(); };
@@ -123,8 +122,7 @@ void TfGridMenu::guarded(const std::function<void()>& fn)
     try {
         fn();
     } catch (const platform::Error& e) {
-        EMsgShow(QStringLiteral("Hiba a táblázat művelet során!\n\rEredeti hiba: ") +
-                 e.message());
+        EMsgShow(QStringLiteral("Hiba a táblázat művelet során!\n\rEredeti hiba: ") + e.message());
     }
 }
 
@@ -133,9 +131,8 @@ void TfGridMenu::miFejBeallGlobalClick(QObject* sender)
     guarded([&] { core->miFejBeallGlobalClick(sender); });
 }
 
-void TfGridMenu::GridMenuMuvelet(const QString& action, GridRef* grid,
-                                 const QString& readOnlyList, const QString& suffix,
-                                 const QString& prefix, const QObject* owner)
+void TfGridMenu::GridMenuMuvelet(const QString& action, GridRef* grid, const QString& readOnlyList,
+                                 const QString& suffix, const QString& prefix, const QObject* owner)
 {
     guarded([&] { core->GridMenuMuvelet(action, grid, readOnlyList, suffix, prefix, owner); });
 }
@@ -161,8 +158,7 @@ void TfGridMenu::KerdesMutat()
         dtpDatum->setGeometry(place.x(), place.y(), place.width(), dtpDatum->sizeHint().height());
         dtpDatum->show();
         const platform::Field& f = t.fieldByName(QStringLiteral("MEZOERTEKF"));
-        dtpDatum->setDateTime(f.isNull() ? kNoDate
-                                         : TGridMenuCore::NumberToDateTime(f.asFloat()));
+        dtpDatum->setDateTime(f.isNull() ? kNoDate : TGridMenuCore::NumberToDateTime(f.asFloat()));
     }
     setFixedSize(pKerdes->size());
     setWindowTitle(QString());

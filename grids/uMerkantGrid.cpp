@@ -19,8 +19,7 @@ TMerkantGrid::TMerkantGrid(GridKind kind, QWidget* parent)
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setFixedWidth(12);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
-            &TMerkantGrid::sectionResized);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TMerkantGrid::sectionResized);
     connect(model_, &DataSetModel::editRefused, this,
             [](const QString& message) { EMsgShow(message); });
 }
