@@ -232,7 +232,9 @@ int TMerkantGrid::pixelsPerChar() const
 {
     if (kind_ == GridKind::ColumnCollection)
         return 8;
-    return std::max(1, QFontMetrics(font()).averageCharWidth());
+    // Wide enough for a title of as many characters as the column's width.
+    return std::max({1, QFontMetrics(font()).averageCharWidth(),
+                     QFontMetrics(horizontalHeader()->font()).averageCharWidth()});
 }
 
 void TMerkantGrid::applyWidths()
