@@ -3,6 +3,7 @@
 #include "platform/sql/SqlText.h"
 #include "runtime/Globals.h"
 
+#include <QDir>
 #include <QHeaderView>
 
 using namespace platform;
@@ -360,4 +361,49 @@ TEST_F(GridStore, TheModelShowsTheDataSetInPlaceAndFollowsItsCursor)
     EXPECT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(table.state(), DataSet::State::Browse);
     EXPECT_TRUE(table.fieldByName("AR").isNull());
+}
+
+TEST_F(GridStore, AGridWithStoredColumnsRendersToPng)
+{
+    MemTable cikk;
+    fill(cikk,
+         {{"CIKKSZAM", FieldType::String, 12},
+          {"MEGNEV", FieldType::String, 40},
+          {"EGYSEG", FieldType::String, 4},
+          {"KESZLET", FieldType::Float},
+          {"EGYSEGAR", FieldType::Float},
+          {"UTOLSO", FieldType::Date},
+          {"BELSO", FieldType::Integer}},
+         {{"A-1001", "Csavar M6x40", "db", 1250.0, 18.5, QDate(2026, 12, 1), 1},
+          {"A-1002", "Alátét 6 mm", "db", 3400.0, 4.2, QDate(2026, 11, 20), 2},
+          {"B-2040", "Faanyag, gyalult léc", "fm", 86.5, 640.0, QVariant(), 3},
+          {"C-3310", "Festék, fehér 2,5 l", "db", QVariant(), 5990.0, QDate(2026, 10, 2), 4}});
+    TMerkantGrid view(GridKind::TextList);
+    view.setObjectName("dbgCikk");
+    view.setDataSet(&cikk);
+    dictionary("MEGNEV", "CIKKTORZS", "Megnevezés", 24);
+    const QString k = "fCikklistadbgCikk";
+    stored(k, 1, "CIKKSZAM", "Cikkszám", 10);
+    stored(k, 2, "MEGNEV", "MEGNEV", 10);
+    stored(k, 3, "EGYSEG", "Me.", 4);
+    stored(k, 4, "KESZLET", "Készlet", 9, "T", "T", "Raktár");
+    stored(k, 5, "UTOLSO", "Utolsó mozgás", 14, "T", "T", "Raktár");
+    stored(k, 6, "EGYSEGAR", "Egységár", 10);
+    stored(k, 7, "BELSO", "BELSO", 5, "F");
+    settings->GridFejlecBetolt(&view, k);
+    view.setTitleFont({"DejaVu Sans", 9, StyleBold});
+    EXPECT_EQ(view.columnFields(),
+              (QStringList{"CIKKSZAM", "MEGNEV", "EGYSEG", "KESZLET", "UTOLSO", "EGYSEGAR"}));
+    EXPECT_EQ(view.columnCaptions()[1], "Megnevezés");
+    EXPECT_EQ(view.columnCaptions()[3], "Raktár\nKészlet");
+    // Shown as on a Hungarian workstation.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    view.resize(700, 170);
+    view.show();
+    const QString out = MERKANT_SCREENSHOT_DIR;
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QImage image = view.grab().toImage();
+    QLocale::setDefault(previous);
+    ASSERT_TRUE(image.save(out + "/grid-stored-columns.png"));
 }
