@@ -62,6 +62,23 @@ int intOf(const DataSet& d, const char* field)
     return f.isNull() ? 0 : int(f.asInteger());
 }
 
+// The caption and width the dictionary's current row gives a stored column: the user caption,
+// else the default caption (else unchanged); the user width when 1 or more, else the default
+// width when above 0 (else unchanged).
+void dictionaryCaption(const DataSet& dictionary, QString& caption, QVariant& width)
+{
+    const QString user = text(dictionary, "MZ_UMEGNEV");
+    const QString own = text(dictionary, "MZ_MEGNEV");
+    if (!user.isEmpty())
+        caption = user;
+    else if (!own.isEmpty())
+        caption = own;
+    if (intOf(dictionary, "MZ_UHOSSZ") >= 1)
+        width = intOf(dictionary, "MZ_UHOSSZ");
+    else if (intOf(dictionary, "MZ_HOSSZ") > 0)
+        width = intOf(dictionary, "MZ_HOSSZ");
+}
+
 } // namespace
 
 TGridSettingsCore::TGridSettingsCore(platform::MsConnection* connection, QObject* parent)
@@ -206,16 +223,9 @@ void TGridSettingsCore::GridFejlecBetolt(GridRef* grid, const QString& key,
         if (visible == QLatin1String("T"))
             visible = (mask & 2) ? QStringLiteral("T") : QStringLiteral("F");
         if (field.toUpper() == caption.toUpper() && MezoMegnevKeres(field)) {
-            const QString user = text(*msqMezoMegnev, "MZ_UMEGNEV");
-            const QString own = text(*msqMezoMegnev, "MZ_MEGNEV");
-            if (!user.isEmpty())
-                caption = user;
-            else if (!own.isEmpty())
-                caption = own;
-            if (intOf(*msqMezoMegnev, "MZ_UHOSSZ") >= 1)
-                width = QString::number(intOf(*msqMezoMegnev, "MZ_UHOSSZ"));
-            else if (intOf(*msqMezoMegnev, "MZ_HOSSZ") > 0)
-                width = QString::number(intOf(*msqMezoMegnev, "MZ_HOSSZ"));
+            QVariant w = width;
+            dictionaryCaption(*msqMezoMegnev, caption, w);
+            width = w.toString();
         }
         GridOszlop column;
         column.field = field;
@@ -264,16 +274,7 @@ void TGridSettingsCore::GridFejlecAlap(GridRef* grid, const QString& key)
         QVariant width =
             isNull(*cdsGrid, "WG_HOSSZ") ? QVariant() : QVariant(intOf(*cdsGrid, "WG_HOSSZ"));
         if (MezoMegnevKeres(field)) {
-            const QString user = text(*msqMezoMegnev, "MZ_UMEGNEV");
-            const QString own = text(*msqMezoMegnev, "MZ_MEGNEV");
-            if (!user.isEmpty())
-                caption = user;
-            else if (!own.isEmpty())
-                caption = own;
-            if (intOf(*msqMezoMegnev, "MZ_UHOSSZ") >= 1)
-                width = intOf(*msqMezoMegnev, "MZ_UHOSSZ");
-            else if (intOf(*msqMezoMegnev, "MZ_HOSSZ") > 0)
-                width = intOf(*msqMezoMegnev, "MZ_HOSSZ");
+            dictionaryCaption(*msqMezoMegnev, caption, width);
         } else {
             MezoMegnevUj(field, caption, width.toInt());
         }
