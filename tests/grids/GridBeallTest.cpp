@@ -200,16 +200,16 @@ TEST_F(GridBeall, TheDialogRendersToPng)
     const std::vector<std::tuple<const char*, const char*, int>> own = {
         {"WG_ID", "Az.", 4},
         {"WG_GRIDNEV", "Táblázat", 16},
-        {"WG_SORREND", "Sorrend", 7},
+        {"WG_SORREND", "Sorrend", 8},
         {"WG_MEZO", "Mező", 10},
         {"WG_CIMKE", "Felirat", 16},
-        {"WG_HOSSZ", "Hossz", 6},
-        {"WG_LATHATO", "Látható", 7},
-        {"WG_VEDETT", "Védett", 6},
+        {"WG_HOSSZ", "Hossz", 7},
+        {"WG_LATHATO", "Látható", 8},
+        {"WG_VEDETT", "Védett", 7},
         {"WG_JOG", "Jog", 4},
-        {"WG_GRIDAZON", "Rács az.", 8},
-        {"WG_FORMAZON", "Form az.", 8},
-        {"WG_MEZOCSOP", "Oszlopcsoport", 13}};
+        {"WG_GRIDAZON", "Rács az.", 9},
+        {"WG_FORMAZON", "Form az.", 9},
+        {"WG_MEZOCSOP", "Oszlopcsoport", 15}};
     for (const auto& [field, caption, width] : own)
         dictionary(field, "WWGRIDS", caption, width);
     dictionary("KOD", "CIKK", "Cikkszám", 12);

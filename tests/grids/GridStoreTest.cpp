@@ -407,3 +407,28 @@ TEST_F(GridStore, AGridWithStoredColumnsRendersToPng)
     QLocale::setDefault(previous);
     ASSERT_TRUE(image.save(out + "/grid-stored-columns.png"));
 }
+
+TEST_F(GridStore, AServerQueryIsReadInPlaceAndStaysReadOnly)
+{
+    db->exec("CREATE TABLE CIKK (ID INTEGER, NEV VARCHAR(20))");
+    for (int i = 1; i <= 5; ++i)
+        db->exec("INSERT INTO CIKK VALUES (:i, :n)", {{"i", i}, {"n", QString("cikk %1").arg(i)}});
+    MsQuery q;
+    q.setConnection(&conn);
+    q.setSQL("select ID, NEV from CIKK order by ID");
+    q.open();
+    TMerkantGrid view(GridKind::TextList);
+    view.setDataSet(&q);
+    DataSetModel* m = view.dataModel();
+    ASSERT_EQ(m->rowCount(), 5);
+    // The query's cursor is walked forward and back to reach a row.
+    q.first();
+    q.next();
+    EXPECT_EQ(m->data(m->index(4, 1)).toString(), "cikk 5");
+    EXPECT_EQ(m->data(m->index(0, 0)).toString(), "1");
+    EXPECT_EQ(q.recNo(), 2);
+    EXPECT_FALSE(q.eof());
+    EXPECT_FALSE(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);
+    view.setCurrentIndex(m->index(3, 0));
+    EXPECT_EQ(q.fieldByName("NEV").asString(), "cikk 4");
+}
