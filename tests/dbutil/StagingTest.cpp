@@ -308,6 +308,13 @@ TEST_F(Staging, CopyRowsToTableBindsEachRowAndGoesOnAfterAFailure)
     ASSERT_EQ(texts().size(), 1);
     EXPECT_EQ(texts()[0], "insert into T (id ) values ( :id ) ");
     EXPECT_EQ(SqlText::valueOf(server.backend->statements()[0].params, "id").toLongLong(), 2);
+
+    // With Ctrl held each insert is shown before it is sent.
+    keys.ctrlHeld = true;
+    rutins.CopyRowsToTable(&t, "T", nullptr, "id", true);
+    EXPECT_EQ(dialogs.texts(FakeDialogs::Kind::Statement),
+              QStringList{"insert into T (id ) values ( :id ) "});
+    EXPECT_FALSE(rutins.msqExecute->debug());
 }
 
 TEST_F(Staging, FieldNamesThatCannotBeParametersAreQuotedAndNumbered)
