@@ -3,6 +3,7 @@
 // what comes back.
 #include "platform/sql/MsConnection.h"
 #include "platform/sql/MsQuery.h"
+#include "platform/sql/MsTable.h"
 #include "platform/sql/OdbcBackend.h"
 #include "support/TdsStandIn.h"
 
@@ -213,6 +214,56 @@ TEST_F(TdsDriverTest, DelayedLoginEndsWithinTheTimeOut)
     EXPECT_THROW(connection.open(), SqlError);
     EXPECT_LT(t.elapsed(), 10000);
     EXPECT_FALSE(connection.connected());
+}
+
+} // namespace
+
+namespace {
+
+// A row added through an editable table on SQL Server: the insert and the read-back of the
+// server's identity value go in one statement through the driver, so that the new row can be
+// edited and deleted at once by its key.
+TEST_F(TdsDriverTest, EditableTableReadsBackTheServersKeyThroughTheDriver)
+{
+    MsTable table;
+    table.setConnection(&connection);
+    table.setTableName("dbo.UGYFEL");
+    table.setKeyFields({"UF_ID"});
+    const auto columns = std::vector<std::pair<QString, QString>>{{"UF_ID", "int"},
+                                                                  {"NEV", "nvarchar"},
+                                                                  {"KATEGORIA", "nvarchar"}};
+    server.setScript(
+        {TdsStandIn::exact("SELECT * FROM [dbo].[UGYFEL]", {TdsStandIn::rows(columns, {})}),
+         TdsStandIn::matching("INSERT INTO .*", {TdsStandIn::rowCount(1),
+                                                 TdsStandIn::rows(columns, {QJsonArray{
+                                                                               41, "Őz Bt.",
+                                                                               "ALAP"}})}),
+         TdsStandIn::matching("UPDATE .*", {TdsStandIn::rowCount(1)}),
+         TdsStandIn::matching("DELETE .*", {TdsStandIn::rowCount(1)})});
+    table.open();
+    table.append();
+    table.fieldByName("NEV").setValue(QStringLiteral("Őz Bt."));
+    table.post();
+    EXPECT_EQ(table.fieldByName("UF_ID").asInteger(), 41);
+    EXPECT_EQ(table.fieldByName("KATEGORIA").asString(), "ALAP");
+    table.edit();
+    table.fieldByName("NEV").setValue(QStringLiteral("Őz és Társa Bt."));
+    table.post();
+    table.deleteRecord();
+
+    EXPECT_EQ(server.texts(),
+              QStringList({"SELECT * FROM [dbo].[UGYFEL]",
+                           "INSERT INTO [dbo].[UGYFEL] ([NEV]) VALUES (@P1)\rSELECT * FROM "
+                           "[dbo].[UGYFEL] WHERE [UF_ID] = SCOPE_IDENTITY()",
+                           "UPDATE [dbo].[UGYFEL] SET [NEV] = @P1 WHERE [UF_ID] = @P2",
+                           "DELETE FROM [dbo].[UGYFEL] WHERE [UF_ID] = @P1"}));
+    const auto sent = server.statements();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[1].params[0].toObject().value("value").toString(), "Őz Bt.");
+    // The edit and the delete find the row by the key the server gave it.
+    EXPECT_EQ(sent[2].params[1].toObject().value("value").toInt(), 41);
+    EXPECT_EQ(sent[3].params[0].toObject().value("value").toInt(), 41);
+    EXPECT_EQ(table.recordCount(), 0);
 }
 
 } // namespace
