@@ -1,5 +1,6 @@
 #include "dbutil/uMerkantRutins.h"
 
+#include "dbutil/MerkantRutinsCore.h"
 #include "dbutil/SharedColors.h"
 #include "dbutil/TextRules.h"
 #include "platform/memtable/MemTable.h"
@@ -45,6 +46,8 @@ TfMerkantRutins::TfMerkantRutins(QWidget* parent) : QWidget(parent)
     cdsMyStrRep->addFieldDef(QStringLiteral("mit"), platform::FieldType::String, 250);
     cdsMyStrRep->addFieldDef(QStringLiteral("mire"), platform::FieldType::String, 250);
 
+    core = new TMerkantRutinsCore(cdsMyStrRep, this);
+
     cmbMyColorPicker = new QComboBox(this);
     cmbMyColorPicker->setObjectName(QStringLiteral("cmbMyColorPicker"));
     cmbMyColorPicker->addItems({QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("3"),
@@ -65,6 +68,25 @@ void TfMerkantRutins::FormCreate()
 QString TfMerkantRutins::ReplaceByRules(const QString& text)
 {
     return ::ReplaceByRules(text, cdsMyStrRep);
+}
+
+bool TfMerkantRutins::DropTempTable(const QString& tableName, QString& errorText)
+{
+    return core->DropTempTable(tableName, errorText);
+}
+
+void TfMerkantRutins::CreateTableFromDataSet(platform::DataSet* dataSet, const QString& tableName,
+                                             bool fieldsFromDataSet, const QString& sourceTable,
+                                             const QString& primaryKey)
+{
+    core->CreateTableFromDataSet(dataSet, tableName, fieldsFromDataSet, sourceTable, primaryKey);
+}
+
+int TfMerkantRutins::CopyRowsToTable(platform::DataSet* dataSet, const QString& tableName,
+                                     platform::Progress* progress, const QString& fieldName,
+                                     bool currentOnly)
+{
+    return core->CopyRowsToTable(dataSet, tableName, progress, fieldName, currentOnly);
 }
 
 void TfMerkantRutins::cmbMyColorPickerDrawItem(QComboBox* control, int index, const QRect& rect,

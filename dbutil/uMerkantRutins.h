@@ -4,9 +4,13 @@
 #include <QString>
 #include <QWidget>
 
+class TMerkantRutinsCore;
+
 namespace platform {
+class DataSet;
 class MemTable;
-}
+class Progress;
+} // namespace platform
 
 class QPainter;
 
@@ -26,6 +30,16 @@ public:
     // Paints item index of control into rect with painter; errors are ignored.
     void cmbMyColorPickerDrawItem(QComboBox* control, int index, const QRect& rect,
                                   QPainter* painter);
+
+    // Staging tables and row copy (handed to the routines without windows).
+    TMerkantRutinsCore* core = nullptr;
+    bool DropTempTable(const QString& tableName, QString& errorText);
+    void CreateTableFromDataSet(platform::DataSet* dataSet, const QString& tableName,
+                                bool fieldsFromDataSet, const QString& sourceTable = {},
+                                const QString& primaryKey = {});
+    int CopyRowsToTable(platform::DataSet* dataSet, const QString& tableName,
+                        platform::Progress* progress = nullptr, const QString& fieldName = {},
+                        bool currentOnly = false);
 
 private:
     void FormCreate();
