@@ -66,12 +66,7 @@ private:
 
 int displayLength(const platform::Field& f)
 {
-    switch (f.dataType()) {
-    case FieldType::DateTime: return 19;
-    case FieldType::Float:
-    case FieldType::Integer: return static_cast<int>(f.asString().size());
-    default: return static_cast<int>(f.asString().size());
-    }
+    return f.dataType() == FieldType::DateTime ? 19 : static_cast<int>(f.asString().size());
 }
 
 bool newWorkbook(DataSet& ds, bool useDisplayNames, bool visibleOnly)
@@ -207,12 +202,18 @@ QString NewWorkbookPath()
 }
 
 bool ExcelExport(DataSet* dataSet, const QString& fileName, bool useDisplayNames,
-                 bool visibleOnly)
+                 bool visibleOnly, bool* failed)
 {
+    bool dummy = false;
+    bool& fail = failed ? *failed : dummy;
+    fail = true;
     if (!dataSet)
         return false;
-    if (fileName.isEmpty())
-        return newWorkbook(*dataSet, useDisplayNames, visibleOnly);
+    if (fileName.isEmpty()) {
+        const bool done = newWorkbook(*dataSet, useDisplayNames, visibleOnly);
+        fail = !done;
+        return done;
+    }
 
     platform::OoxmlWorkbook book;
     try {
@@ -222,6 +223,7 @@ bool ExcelExport(DataSet* dataSet, const QString& fileName, bool useDisplayNames
     }
     try {
         fillTemplate(book, *dataSet, visibleOnly);
+        fail = false;
     } catch (const platform::Error& e) {
         EMsgShow(QStringLiteral("Hiba az EXCEL export során!\rEredeti hiba: ") + e.message());
     }

@@ -16,8 +16,9 @@ class DataSet;
 // whose upper-cased name occurs within "EXPORT", else the last one): the previous export's
 // columns are cleared, the header (display names, bold, width 16) and rows are written and the
 // workbook is saved; the result is false.
+// failed (when given) tells whether the export failed; its message has been shown then.
 bool ExcelExport(platform::DataSet* dataSet, const QString& fileName, bool useDisplayNames,
-                 bool visibleOnly);
+                 bool visibleOnly, bool* failed = nullptr);
 
 // Column letters for a column number 1..130 ("A", "Z", "AA", "DZ").
 QString ExcelColumnName(int column);
