@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 #include <filesystem>
 #include <map>
@@ -129,6 +130,40 @@ bool isDateFormat(const QString& code)
             return true;
     }
     return false;
+}
+
+// Texts of cells escape characters XML cannot carry (and a literal escape) as _xHHHH_.
+QString decodeText(const char* utf8)
+{
+    QString text = QString::fromUtf8(utf8);
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = escape.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += text.mid(last, m.capturedStart() - last);
+        out += QChar(static_cast<char16_t>(m.captured(1).toUShort(nullptr, 16)));
+        last = m.capturedEnd();
+    }
+    return out + text.mid(last);
+}
+
+QByteArray encodeText(const QString& text)
+{
+    static const QRegularExpression literal(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
+    QString t = text;
+    t.replace(literal, QStringLiteral("_x005F_\\1"));
+    QString out;
+    for (QChar c : t) {
+        if (c.unicode() < 0x20 && c != u'\t' && c != u'\n')
+            out += QStringLiteral("_x%1_").arg(c.unicode(), 4, 16, QChar(u'0')).toUpper().replace(
+                QLatin1String("_X"), QLatin1String("_x"));
+        else
+            out += c;
+    }
+    return out.toUtf8();
 }
 
 int cellColumn(const pugi::xml_node& c)
@@ -390,9 +425,9 @@ void OoxmlWorkbook::open(const QString& path)
             for (pugi::xml_node si : sst.child("sst").children("si")) {
                 QString text;
                 if (si.child("t"))
-                    text = qs(si.child("t").text().get());
+                    text = decodeText(si.child("t").text().get());
                 for (pugi::xml_node run : si.children("r"))
-                    text += qs(run.child("t").text().get());
+                    text += decodeText(run.child("t").text().get());
                 fresh->sharedStrings.push_back(text);
             }
         }
@@ -487,9 +522,9 @@ QVariant OoxmlWorkbook::cell(int sheet, int row, int column) const
     const std::string t = c.attribute("t").value();
     if (t == "inlineStr") {
         pugi::xml_node is = c.child("is");
-        QString text = qs(is.child("t").text().get());
+        QString text = decodeText(is.child("t").text().get());
         for (pugi::xml_node run : is.children("r"))
-            text += qs(run.child("t").text().get());
+            text += decodeText(run.child("t").text().get());
         return text;
     }
     if (!c.child("v"))
@@ -560,7 +595,7 @@ void OoxmlWorkbook::setCell(int sheet, int row, int column, const QVariant& valu
         c.append_attribute("t") = "inlineStr";
         pugi::xml_node t = c.append_child("is").append_child("t");
         t.append_attribute("xml:space") = "preserve";
-        t.text() = text.toUtf8().constData();
+        t.text() = encodeText(text).constData();
         return;
     }
     if (value.typeId() == QMetaType::Bool) {
