@@ -23,7 +23,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QUuid>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -146,11 +148,55 @@ DataSet& requireDataSet()
 
 void writeLines(const QString& path, const QStringList& lines)
 {
-    QString text;
+    QByteArray bytes;
+    qsizetype size = 0;
     for (const QString& l : lines)
-        text += l + QStringLiteral("\r\n");
-    platform::writeCp1250File(path, text);
+        size += l.size() + 2;
+    bytes.reserve(size);
+    for (const QString& l : lines) {
+        bytes += platform::toCp1250(l);
+        bytes += "\r\n";
+    }
+    platform::writeWholeFile(path, bytes);
 }
+
+// The text of an export file, kept encoded in chunks while it is built, and written whole
+// through a temporary file in the target's folder.
+class EncodedText {
+public:
+    explicit EncodedText(bool utf8) : utf8_(utf8) {}
+    void add(const QString& text)
+    {
+        if (chunks_.empty() || chunks_.back().size() > (1 << 20)) {
+            chunks_.emplace_back();
+            chunks_.back().reserve((1 << 20) + 4096);
+        }
+        chunks_.back() += utf8_ ? text.toUtf8() : platform::toCp1250(text);
+    }
+    void addLine(const QString& line)
+    {
+        add(line);
+        chunks_.back() += "\r\n";
+    }
+    void write(const QString& path) const
+    {
+        QSaveFile file(path);
+        // Unbuffered, so that a full disk shows in the write and not as a cut file.
+        bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        for (const QByteArray& c : chunks_) {
+            if (!ok)
+                break;
+            ok = file.write(c) == c.size();
+        }
+        if (!ok || !file.commit())
+            throw platform::Error(QStringLiteral("A(z) %1 fájl nem írható: %2")
+                                      .arg(path, file.errorString()));
+    }
+
+private:
+    bool utf8_;
+    std::vector<QByteArray> chunks_;
+};
 
 // Copies a file over another through a temporary file in the target's folder.
 void copyOver(const QString& source, const QString& target)
@@ -332,8 +378,8 @@ private:
     void csv()
     {
         DataSet& ds = requireDataSet();
-        QStringList& out = core_->mTemp;
-        out.clear();
+        core_->mTemp.clear();
+        EncodedText out(false);
         const QString sep = ExportSeparator;
         std::vector<int> fields;
         for (int i = 0; i < ds.fieldCount(); ++i)
@@ -345,40 +391,75 @@ private:
                 const platform::Field& f = ds.field(i);
                 header += CsvValue(ExportUseLabels ? f.displayLabel() : f.fieldName(), sep) + sep;
             }
-            out << header;
+            out.addLine(header);
         }
         startProgress(progress_, ds);
         const int last = ds.fieldCount() - 1;
+        // What each column needs, decided once.
+        struct Column {
+            int index;
+            bool memo, floatFormat, dateFormat, mayHoldRtf, lastOfAll, dateTime;
+            QHash<qint64, QString> dateTexts; // the own text of date values met already
+        };
+        std::vector<Column> columns;
+        for (int i : fields) {
+            const FieldType type = ds.field(i).dataType();
+            columns.push_back({i, type == FieldType::Memo,
+                               !ExportFloatFormat.isEmpty() && type == FieldType::Float,
+                               !ExportDateFormat.isEmpty() && platform::isDateTimeType(type),
+                               !platform::isNumericType(type) && !platform::isDateTimeType(type),
+                               ExportNoLastSeparator && i == last,
+                               type == FieldType::DateTime || type == FieldType::TimeStamp,
+                               {}});
+        }
+        const bool floatPoint = ExportFloatFormat.contains(u'.');
         for (ds.first(); !ds.eof(); ds.next()) {
             QString line;
-            for (int i : fields) {
-                const platform::Field& f = ds.field(i);
-                const FieldType type = f.dataType();
-                QString value = f.asString();
-                if (type == FieldType::Memo ||
-                    value.toLower().contains(QLatin1String("\\rtf1")))
-                    value.clear();
-                if (!ExportFloatFormat.isEmpty() && type == FieldType::Float && !f.isNull()) {
-                    value = FormatFloatText(ExportFloatFormat, f.asFloat());
-                    if (ExportFloatFormat.contains(u'.')) {
+            line.reserve(256);
+            for (Column& c : columns) {
+                const platform::Field& f = ds.field(c.index);
+                // One read of the value per cell: reading a date builds a local date-time.
+                const QVariant v = c.memo ? QVariant() : f.value();
+                QString value;
+                if (c.memo || !v.isValid() || v.isNull()) {
+                    // a memo gives an empty value, so does NULL
+                } else if (c.floatFormat) {
+                    value = FormatFloatText(ExportFloatFormat, v.toDouble());
+                    if (floatPoint) {
                         const int comma = value.indexOf(u',');
                         if (comma >= 0)
                             value[comma] = u'.';
                     }
-                }
-                if (!ExportDateFormat.isEmpty() && platform::isDateTimeType(type) && !f.isNull())
+                } else if (c.dateFormat) {
                     value = FormatDateTimeText(ExportDateFormat, f.asDateTime());
+                } else if (c.dateTime) {
+                    const QDateTime dt = v.toDateTime();
+                    const qint64 key = dt.date().toJulianDay() * 86400000 +
+                                       dt.time().msecsSinceStartOfDay();
+                    auto it = c.dateTexts.constFind(key);
+                    if (it == c.dateTexts.constEnd()) {
+                        if (c.dateTexts.size() > 20000)
+                            c.dateTexts.clear();
+                        it = c.dateTexts.insert(key, f.asString());
+                    }
+                    value = *it;
+                } else {
+                    value = f.asString();
+                    if (c.mayHoldRtf && value.contains(u'\\') &&
+                        value.contains(QLatin1String("\\rtf1"), Qt::CaseInsensitive))
+                        value.clear();
+                }
                 line += CsvValue(value, sep);
-                if (!(ExportNoLastSeparator && i == last))
+                if (!c.lastOfAll)
                     line += sep;
             }
-            out << line;
+            out.addLine(line);
             stepProgress(progress_);
         }
         const QString target = ExportTargetFile(QStringLiteral("csv"));
         if (ds.isEmpty() && objectNameOf(&ds) != QLatin1String("cdsExcelExport"))
             return;
-        writeLines(target, out);
+        out.write(target);
     }
 
     void cds()
@@ -438,42 +519,65 @@ private:
         return removeFirst(name.toLower(), QStringLiteral("dbo."));
     }
 
-    static QString xmlValue(const platform::Field& f)
+    // A value of the XML format: NULL, a number with a point, a date "yyyy-mm-dd hh:nn:ss" or
+    // the text in a CDATA section.
+    static void appendXmlValue(QString& out, const platform::Field& f)
     {
-        if (f.isNull())
-            return QStringLiteral("NULL");
+        const QVariant v = f.value(); // one read: reading a date builds a local date-time
+        if (!v.isValid() || v.isNull()) {
+            out += QLatin1String("NULL");
+            return;
+        }
         const FieldType type = f.dataType();
-        if (platform::isNumericType(type))
-            return FloatToDotStr(f.asFloat());
-        if (type == FieldType::Date || type == FieldType::DateTime)
-            return FormatDateTimeText(QStringLiteral("yyyy-mm-dd hh:nn:ss"), f.asDateTime());
-        // A "]]>" inside the value would end the section: it is split over two sections.
-        QString text = f.asString();
-        text.replace(QLatin1String("]]>"), QLatin1String("]]]]><![CDATA[>"));
-        return QStringLiteral("<![CDATA[") + text + QStringLiteral("]]>");
+        if (platform::isNumericType(type)) {
+            out += FloatToDotStr(v.toDouble());
+        } else if (type == FieldType::Date || type == FieldType::DateTime) {
+            const QDateTime dt = type == FieldType::Date ? QDateTime(v.toDate(), QTime(0, 0))
+                                                         : v.toDateTime();
+            const QDate d = dt.date();
+            const QTime t = dt.time();
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(),
+                          d.day(), t.hour(), t.minute(), t.second());
+            out += QLatin1String(buf);
+        } else {
+            // A "]]>" inside the value would end the section: it is split over two sections.
+            QString text = f.asString();
+            if (text.contains(QLatin1String("]]>")))
+                text.replace(QLatin1String("]]>"), QLatin1String("]]]]><![CDATA[>"));
+            out += QLatin1String("<![CDATA[");
+            out += text;
+            out += QLatin1String("]]>");
+        }
     }
 
     void xml()
     {
         DataSet& ds = requireDataSet();
         const QString table = xmlTableName(ds);
-        QStringList& out = core_->mTemp;
-        out.clear();
-        out << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-        out << u'<' + table + u'>';
+        core_->mTemp.clear();
+        EncodedText out(true);
+        out.add(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<") + table +
+                QStringLiteral(">\r\n"));
         startProgress(progress_, ds);
-        QStringList tags;
-        for (int i = 0; i < ds.fieldCount(); ++i)
-            tags << ds.field(i).fieldName().toLower();
+        QStringList open, close;
+        for (int i = 0; i < ds.fieldCount(); ++i) {
+            const QString tag = ds.field(i).fieldName().toLower();
+            open << QStringLiteral("    <") + tag + u'>';
+            close << QStringLiteral("</") + tag + QStringLiteral(">\r\n");
+        }
         for (ds.first(); !ds.eof(); ds.next()) {
-            out << QStringLiteral("  <row>");
-            for (int i = 0; i < ds.fieldCount(); ++i)
-                out << QStringLiteral("    <") + tags[i] + u'>' + xmlValue(ds.field(i)) +
-                           QStringLiteral("</") + tags[i] + u'>';
-            out << QStringLiteral("  </row>");
+            QString rec = QStringLiteral("  <row>\r\n");
+            for (int i = 0; i < ds.fieldCount(); ++i) {
+                rec += open[i];
+                appendXmlValue(rec, ds.field(i));
+                rec += close[i];
+            }
+            rec += QLatin1String("  </row>\r\n");
+            out.add(rec);
             stepProgress(progress_);
         }
-        out << QStringLiteral("</") + table + u'>';
+        out.add(QStringLiteral("</") + table + QStringLiteral(">\r\n"));
         ExportTargetFile(QStringLiteral("xml"));
         const QString name = ExportFileName.isEmpty()
                                  ? safeFileName(table) + QStringLiteral(".xml")
@@ -481,10 +585,7 @@ private:
         // A name that holds a folder is written where it points.
         const QString path = hasFolder(name) ? name : exportFolder() + name;
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QString text;
-        for (const QString& l : out)
-            text += l + QStringLiteral("\r\n");
-        platform::writeWholeFile(path, text.toUtf8());
+        out.write(path);
     }
 
     void exportMarks()
@@ -669,8 +770,16 @@ QString ExportFormatButtons()
 
 QString CsvValue(const QString& value, const QString& separator)
 {
-    const bool quote = (!separator.isEmpty() && value.contains(separator)) ||
-                       value.contains(u'\r') || value.contains(u'\n') || value.startsWith(u'"');
+    bool quote = value.startsWith(u'"');
+    if (!quote) {
+        const QChar first = separator.isEmpty() ? QChar(u'\r') : separator.front();
+        for (QChar c : value)
+            if (c == u'\r' || c == u'\n' || c == first) {
+                quote = c != first || separator.size() == 1 || value.contains(separator);
+                if (quote)
+                    break;
+            }
+    }
     if (!quote)
         return value;
     QString inner = value;

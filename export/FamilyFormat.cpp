@@ -13,7 +13,7 @@ QString twoDigits(int v)
 
 QChar dateSeparator()
 {
-    const QString f = QLocale::system().dateFormat(QLocale::ShortFormat);
+    const QString f = QLocale().dateFormat(QLocale::ShortFormat);
     for (QChar c : f)
         if (!c.isLetter())
             return c;
@@ -26,7 +26,7 @@ QString FormatDateTimeText(const QString& format, const QDateTime& value)
 {
     const QDate d = value.date();
     const QTime t = value.time();
-    const QLocale locale = QLocale::system();
+    const QLocale locale = QLocale();
     QString out;
     QChar lastLetter; // "m" right after an hour (separators between) means minutes
     const int n = format.size();
@@ -143,7 +143,7 @@ QString FormatFloatText(const QString& format, double value)
     const int minDec = static_cast<int>(decPart.count(u'0'));
     const int maxDec = minDec + static_cast<int>(decPart.count(u'#'));
 
-    const QLocale locale = QLocale::system();
+    const QLocale locale = QLocale();
     QString digits = QString::number(std::fabs(value), 'f', maxDec);
     QString whole = digits, frac;
     if (maxDec > 0) {
