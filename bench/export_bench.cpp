@@ -24,12 +24,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -40,7 +42,10 @@ using platform::MemTable;
 
 namespace {
 
-constexpr int kRows = 200000;
+// BENCH_ROWS overrides the row count for a quick look.
+const int kRows = qEnvironmentVariableIntValue("BENCH_ROWS") > 0
+                      ? qEnvironmentVariableIntValue("BENCH_ROWS")
+                      : 200000;
 
 long statusKb(const char* key)
 {
@@ -137,6 +142,7 @@ template <typename F> void run(benchmark::State& state, F&& body)
     World& w = world();
     double extra = 0;
     for (auto _ : state) {
+        malloc_trim(0); // freed memory kept by the allocator would hide the run's growth
         const long base = statusKb("VmRSS:");
         resetPeak();
         body(w);
@@ -236,23 +242,24 @@ void XlsxBareLoop(benchmark::State& state)
             ++r;
             for (int c = 0; c < t.fieldCount(); ++c) {
                 const platform::Field& f = t.field(c);
-                if (f.isNull())
+                const QVariant v = f.value();
+                if (!v.isValid() || v.isNull())
                     continue;
                 switch (f.dataType()) {
                 case FieldType::Integer:
                 case FieldType::Float:
-                    worksheet_write_number(ws, r, c, f.asFloat(), nullptr);
+                    worksheet_write_number(ws, r, c, v.toDouble(), nullptr);
                     break;
                 case FieldType::DateTime: {
-                    const QDateTime d = f.asDateTime();
-                    lxw_datetime dt{d.date().year(), d.date().month(), d.date().day(),
-                                    d.time().hour(), d.time().minute(),
-                                    static_cast<double>(d.time().second())};
+                    const QDateTime d = v.toDateTime();
+                    lxw_datetime dt{d.date().year(),   d.date().month(),
+                                    d.date().day(),    d.time().hour(),
+                                    d.time().minute(), static_cast<double>(d.time().second())};
                     worksheet_write_datetime(ws, r, c, &dt, date);
                     break;
                 }
                 default:
-                    worksheet_write_string(ws, r, c, f.asString().toUtf8().constData(), text);
+                    worksheet_write_string(ws, r, c, v.toString().toUtf8().constData(), text);
                 }
             }
         }
@@ -278,7 +285,8 @@ void TaggedDocument(benchmark::State& state)
               "CREATE TABLE IMPTIPSZOTAR (ITS_ITF_AZON TEXT, ITS_MIT TEXT, ITS_ERTEKROL TEXT, "
               "ITS_ERTEKRE TEXT)",
               "INSERT INTO IMPTIPFEJ (ITF_AZON, ITF_HOVADATUMFORMAT, ITF_HOVAFLOATFORMAT, "
-              "ITF_TETSORZARO) VALUES ('BENCH', 'yyyy-mm-ddThh:nn:ss', '0.00', '</Tetel>')"}) {
+              "ITF_TETSORZARO, ITF_FEJSORZARO) VALUES ('BENCH', 'yyyy-mm-ddThh:nn:ss', '0.00', "
+              "'</Tetel>', '</Fej>')"}) {
             q.setSQL(QString::fromLatin1(sql));
             q.execSQL();
         }
@@ -306,6 +314,7 @@ void TaggedDocument(benchmark::State& state)
     summary.createDataSet();
     run(state, [&](World& w) {
         DocumentExport(w.dir.path() + "/BENCH.txt", 0, header.get(), w.table.get(), &summary);
+        state.counters["file_mb"] = QFileInfo(LastDocumentFile).size() / 1048576.0;
     });
 }
 

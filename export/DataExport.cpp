@@ -189,8 +189,8 @@ public:
             ok = file.write(c) == c.size();
         }
         if (!ok || !file.commit())
-            throw platform::Error(QStringLiteral("A(z) %1 fájl nem írható: %2")
-                                      .arg(path, file.errorString()));
+            throw platform::Error(
+                QStringLiteral("A(z) %1 fájl nem írható: %2").arg(path, file.errorString()));
     }
 
 private:
@@ -216,8 +216,8 @@ void copyOver(const QString& source, const QString& target)
                                 QFile::encodeName(target).toStdString(), ec);
     if (ec) {
         QFile::remove(temp);
-        throw platform::Error(QStringLiteral("A(z) %1 fájl nem másolható ide: %2")
-                                  .arg(source, target));
+        throw platform::Error(
+            QStringLiteral("A(z) %1 fájl nem másolható ide: %2").arg(source, target));
     }
 }
 
@@ -244,12 +244,10 @@ QString stamp(const QString& format, const QDateTime& at)
 class Exporter {
 public:
     Exporter(platform::Progress* progress, QString importTypeId)
-        : progress_(progress), importTypeId_(std::move(importTypeId)),
-          core_(GlobalRutinsCore())
+        : progress_(progress), importTypeId_(std::move(importTypeId)), core_(GlobalRutinsCore())
     {
         if (!core_)
-            throw platform::Error(
-                QStringLiteral("The shared routines object does not exist."));
+            throw platform::Error(QStringLiteral("The shared routines object does not exist."));
     }
 
     void run()
@@ -330,9 +328,9 @@ private:
         if (it_.flag("ITF_FAJLNEVDATUM")) {
             const int dot = ExportFileName.lastIndexOf(u'.');
             const QString mark = stamp(QStringLiteral("_yyyymmdd-hhnnnss"), stamp_);
-            ExportFileName = dot < 0 ? ExportFileName + mark
-                                     : ExportFileName.left(dot) + mark +
-                                           ExportFileName.mid(dot, 1000);
+            ExportFileName = dot < 0
+                                 ? ExportFileName + mark
+                                 : ExportFileName.left(dot) + mark + ExportFileName.mid(dot, 1000);
         }
         ExportFormat = it_.text("ITF_HOVATIP");
         if (ExportFolder.isEmpty())
@@ -404,7 +402,8 @@ private:
         std::vector<Column> columns;
         for (int i : fields) {
             const FieldType type = ds.field(i).dataType();
-            columns.push_back({i, type == FieldType::Memo,
+            columns.push_back({i,
+                               type == FieldType::Memo,
                                !ExportFloatFormat.isEmpty() && type == FieldType::Float,
                                !ExportDateFormat.isEmpty() && platform::isDateTimeType(type),
                                !platform::isNumericType(type) && !platform::isDateTimeType(type),
@@ -434,8 +433,8 @@ private:
                     value = FormatDateTimeText(ExportDateFormat, f.asDateTime());
                 } else if (c.dateTime) {
                     const QDateTime dt = v.toDateTime();
-                    const qint64 key = dt.date().toJulianDay() * 86400000 +
-                                       dt.time().msecsSinceStartOfDay();
+                    const qint64 key =
+                        dt.date().toJulianDay() * 86400000 + dt.time().msecsSinceStartOfDay();
                     auto it = c.dateTexts.constFind(key);
                     if (it == c.dateTexts.constEnd()) {
                         if (c.dateTexts.size() > 20000)
@@ -532,8 +531,8 @@ private:
         if (platform::isNumericType(type)) {
             out += FloatToDotStr(v.toDouble());
         } else if (type == FieldType::Date || type == FieldType::DateTime) {
-            const QDateTime dt = type == FieldType::Date ? QDateTime(v.toDate(), QTime(0, 0))
-                                                         : v.toDateTime();
+            const QDateTime dt =
+                type == FieldType::Date ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
             const QDate d = dt.date();
             const QTime t = dt.time();
             char buf[32];
@@ -579,9 +578,8 @@ private:
         }
         out.add(QStringLiteral("</") + table + QStringLiteral(">\r\n"));
         ExportTargetFile(QStringLiteral("xml"));
-        const QString name = ExportFileName.isEmpty()
-                                 ? safeFileName(table) + QStringLiteral(".xml")
-                                 : ExportFileName;
+        const QString name = ExportFileName.isEmpty() ? safeFileName(table) + QStringLiteral(".xml")
+                                                      : ExportFileName;
         // A name that holds a folder is written where it points.
         const QString path = hasFolder(name) ? name : exportFolder() + name;
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -645,7 +643,6 @@ private:
     QDateTime stamp_;
 };
 
-
 void Exporter::ado()
 {
     MsQuery& imp = *core_->msqImpTip;
@@ -656,8 +653,8 @@ void Exporter::ado()
     ImportType row;
     row.read(imp);
     if (!row.exists())
-        throw Refusal{QStringLiteral("Az ADO exporthoz nincs importálási típus: \"%1\".")
-                          .arg(importTypeId_)};
+        throw Refusal{
+            QStringLiteral("Az ADO exporthoz nincs importálási típus: \"%1\".").arg(importTypeId_)};
 
     QString source = NativePath(row.text("ITF_HONNAN"));
     AddTrailingSep(source);
@@ -809,11 +806,9 @@ QString ExportTargetFile(const QString& extension)
     if (!QDir().mkpath(folder))
         throw platform::Error(QStringLiteral("A(z) %1 mappa nem hozható létre.").arg(folder));
     const QString dotExt = u'.' + extension;
-    const QString target =
-        base.contains(dotExt, Qt::CaseInsensitive) ? base : base + dotExt;
+    const QString target = base.contains(dotExt, Qt::CaseInsensitive) ? base : base + dotExt;
     if (QFileInfo::exists(target)) {
-        const QString aside =
-            base + stamp(QStringLiteral("yyyymmddhhnnss"), now()) + dotExt;
+        const QString aside = base + stamp(QStringLiteral("yyyymmddhhnnss"), now()) + dotExt;
         if (!QFile::rename(target, aside))
             throw platform::Error(
                 QStringLiteral("A(z) %1 fájl nem nevezhető át: %2").arg(target, aside));

@@ -75,8 +75,7 @@ QString InvoiceSummarySql(int invoiceId)
                "ROUND((SUM(ST_BR - ST_NE) / SUM(ST_BR) * 100), 2) as SR_AFATART, ST_AFAKOD as "
                "EDI_AFAKATEG from SZLAFEJ left outer join SZLATET on SF_ID = ST_SF_ID where SF_ID "
                "in (") +
-           QString::number(invoiceId) +
-           QStringLiteral(")") +
+           QString::number(invoiceId) + QStringLiteral(")") +
            QStringLiteral(" group by SF_ID, SF_TIP, SF_FI_KOD, SF_DEVNEM, SF_DEVARF, SF_BR, "
                           "ST_AFA, ST_AFAKOD");
 }
@@ -123,8 +122,7 @@ void DocumentExport(const QString& templatePath, int invoiceId, platform::DataSe
                                QStringLiteral("DTDKQ") + PlatformSep();
         path = folder + QFileInfo(NativePath(templatePath)).fileName();
         if (!QFileInfo(path).isFile())
-            path = services().dialogs->openFile(QString(), folder,
-                                                QStringLiteral("*.txt|*.txt"));
+            path = services().dialogs->openFile(QString(), folder, QStringLiteral("*.txt|*.txt"));
         if (path.isEmpty())
             return;
     }
@@ -189,8 +187,8 @@ void DocumentExport(const QString& templatePath, int invoiceId, platform::DataSe
         summary = objects.msqTemp3;
     }
 
-    TaggedXmlWriter writer(cdsTemp, *objects.cdsKQDT1, *objects.cdsKQDT2,
-                           *objects.msqImpTipMezoKer, &dictionary, settings);
+    TaggedXmlWriter writer(cdsTemp, *objects.cdsKQDT1, *objects.cdsKQDT2, *objects.msqImpTipMezoKer,
+                           &dictionary, settings);
     writer.setDataSets(header, lines, summary);
     if (name == QLatin1String("EDITESCOINV"))
         writer.WriteInvoiceDocument();

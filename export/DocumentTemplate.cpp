@@ -27,10 +27,14 @@ DataSpec ParseDataSpec(const QString& tip)
 QString SourceTag(TemplateSource source)
 {
     switch (source) {
-    case TemplateSource::Header: return QStringLiteral("#KQDS1:");
-    case TemplateSource::Lines: return QStringLiteral("#KQDS2:");
-    case TemplateSource::Summary: return QStringLiteral("#KQDS3:");
-    case TemplateSource::None: break;
+    case TemplateSource::Header:
+        return QStringLiteral("#KQDS1:");
+    case TemplateSource::Lines:
+        return QStringLiteral("#KQDS2:");
+    case TemplateSource::Summary:
+        return QStringLiteral("#KQDS3:");
+    case TemplateSource::None:
+        break;
     }
     return {};
 }
@@ -102,8 +106,8 @@ void AppendTemplateLines(platform::MemTable& table, const QStringList& lines)
         table.fieldByName(QStringLiteral("SZINT")).setAsInteger(pieces[0].size());
         table.fieldByName(QStringLiteral("MEZO")).setAsString(mezo);
         table.fieldByName(QStringLiteral("TIP")).setAsString(tip);
-        table.fieldByName(QStringLiteral("ATRIB")).setAsString(pieces.size() > 3 ? pieces[3]
-                                                                                 : QString());
+        table.fieldByName(QStringLiteral("ATRIB"))
+            .setAsString(pieces.size() > 3 ? pieces[3] : QString());
         table.post();
     }
 }

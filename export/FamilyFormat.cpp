@@ -68,8 +68,8 @@ QString FormatDateTimeText(const QString& format, const QDateTime& value)
             else if (k == 2)
                 out += twoDigits(d.month());
             else
-                out += locale.monthName(d.month(), k == 3 ? QLocale::ShortFormat
-                                                          : QLocale::LongFormat);
+                out += locale.monthName(d.month(),
+                                        k == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
             break;
         case u'd':
             k = count(u'd');
@@ -78,8 +78,8 @@ QString FormatDateTimeText(const QString& format, const QDateTime& value)
             else if (k == 2)
                 out += twoDigits(d.day());
             else
-                out += locale.dayName(d.dayOfWeek(), k == 3 ? QLocale::ShortFormat
-                                                            : QLocale::LongFormat);
+                out += locale.dayName(d.dayOfWeek(),
+                                      k == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
             break;
         case u'h':
             k = count(u'h');
@@ -100,8 +100,8 @@ QString FormatDateTimeText(const QString& format, const QDateTime& value)
             break;
         case u't':
             k = count(u't');
-            out += k == 1 ? t.toString(QStringLiteral("h:mm"))
-                          : t.toString(QStringLiteral("h:mm:ss"));
+            out +=
+                k == 1 ? t.toString(QStringLiteral("h:mm")) : t.toString(QStringLiteral("h:mm:ss"));
             break;
         case u'/':
             k = 1;
@@ -164,7 +164,8 @@ QString FormatFloatText(const QString& format, double value)
     QString number = whole;
     if (!frac.isEmpty())
         number += locale.decimalPoint() + frac;
-    const bool negative = value < 0 && (number.contains(QRegularExpression(QStringLiteral("[1-9]"))));
+    const bool negative =
+        value < 0 && (number.contains(QRegularExpression(QStringLiteral("[1-9]"))));
     return section.left(first) + (negative ? QStringLiteral("-") : QString()) + number +
            section.mid(last + 1);
 }

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 using platform::DataSet;
 using platform::FieldType;
@@ -23,12 +24,17 @@ const char* const kFieldLookupSql =
     " left outer join IMPTIPTET on ITF_AZON = ITT_ITF_AZON "
     " where ITF_AZON = :ITF_AZON and ITT_MIT = :ITT_MIT";
 
-struct StringWriter : pugi::xml_writer {
-    std::string out;
+// Writes the document straight into the file, without a copy of its text in memory.
+struct FileWriter : pugi::xml_writer {
+    explicit FileWriter(QSaveFile& f) : file(f) {}
     void write(const void* data, size_t size) override
     {
-        out.append(static_cast<const char*>(data), size);
+        if (ok)
+            ok = file.write(static_cast<const char*>(data), static_cast<qint64>(size)) ==
+                 static_cast<qint64>(size);
     }
+    QSaveFile& file;
+    bool ok = true;
 };
 
 bool onRecord(DataSet* ds)
@@ -82,10 +88,14 @@ void TaggedXmlWriter::setDataSets(DataSet* header, DataSet* lines, DataSet* summ
 DataSet* TaggedXmlWriter::source(TemplateSource s) const
 {
     switch (s) {
-    case TemplateSource::Header: return header_;
-    case TemplateSource::Lines: return lines_;
-    case TemplateSource::Summary: return summary_;
-    case TemplateSource::None: break;
+    case TemplateSource::Header:
+        return header_;
+    case TemplateSource::Lines:
+        return lines_;
+    case TemplateSource::Summary:
+        return summary_;
+    case TemplateSource::None:
+        break;
     }
     return nullptr;
 }
@@ -100,13 +110,27 @@ TaggedXmlWriter::Row TaggedXmlWriter::readRow(MemTable& table)
     const int a = row.atrib.indexOf(QLatin1String("ATRIB:"));
     if (a >= 0)
         row.atrib.remove(a, 6);
+    row.spec = ParseDataSpec(row.tip);
+    noteClosers(row);
+    return row;
+}
+
+void TaggedXmlWriter::noteClosers(const Row& row)
+{
     if (!settings_.headerCloser.isEmpty() && row.mezo == settings_.headerCloser)
         headerLevel_ = row.level;
     if (!settings_.lineCloser.isEmpty() && row.mezo == settings_.lineCloser)
         lineLevel_ = row.level;
     if (!settings_.summaryCloser.isEmpty() && row.mezo == settings_.summaryCloser)
         summaryLevel_ = row.level;
-    return row;
+}
+
+std::vector<TaggedXmlWriter::Row> TaggedXmlWriter::groupRows()
+{
+    std::vector<Row> rows;
+    for (kqdt2_.first(); !kqdt2_.eof(); kqdt2_.next())
+        rows.push_back(readRow(kqdt2_));
+    return rows;
 }
 
 const TaggedXmlWriter::FieldInfo& TaggedXmlWriter::fieldInfo(const QString& fieldName)
@@ -136,7 +160,7 @@ const TaggedXmlWriter::FieldInfo& TaggedXmlWriter::fieldInfo(const QString& fiel
 QString TaggedXmlWriter::rowValue(const Row& row, bool invoice, QString& outputName,
                                   bool& textField)
 {
-    const DataSpec spec = ParseDataSpec(row.tip);
+    const DataSpec& spec = row.spec;
     if (spec.source == TemplateSource::None)
         throw platform::Error(
             QStringLiteral("Hibás sablon: a(z) %1 elem adatmegadása (%2) nem nevez meg "
@@ -149,8 +173,8 @@ QString TaggedXmlWriter::rowValue(const Row& row, bool invoice, QString& outputN
     if (onRecord(ds)) {
         const platform::Field& f = ds->fieldByName(spec.fieldName);
         const FieldType type = f.dataType();
-        textField = type == FieldType::String || type == FieldType::WideString ||
-                    type == FieldType::Memo;
+        textField =
+            type == FieldType::String || type == FieldType::WideString || type == FieldType::Memo;
         value = f.isNull() ? QString() : f.asString();
         const bool dateType = type == FieldType::Date || type == FieldType::DateTime;
         if (dateType && !settings_.dateFormat.isEmpty()) {
@@ -205,8 +229,8 @@ pugi::xml_node TaggedXmlWriter::newElement(const QString& name)
 }
 
 void TaggedXmlWriter::nodeContent(pugi::xml_node node, pugi::xml_node parent, const Row& row,
-                                  const QString& value, const QString& outputName,
-                                  bool textField, bool invoice)
+                                  const QString& value, const QString& outputName, bool textField,
+                                  bool invoice)
 {
     const QString spec = row.atrib;
     if (invoice || spec.contains(QLatin1String("KQDS"))) {
@@ -245,7 +269,7 @@ bool TaggedXmlWriter::rowNeeded(const Row& row)
                               headerOrSummary;
     if (!lineScope && !summaryScope && !headerChanged_ && !summaryFirst_)
         return false;
-    const FieldInfo& info = fieldInfo(ParseDataSpec(row.tip).fieldName);
+    const FieldInfo& info = fieldInfo(row.spec.fieldName);
     if (info.xmlGroup != settings_.headerCloser && info.blockType != 1)
         return true;
     return headerChanged_;
@@ -275,8 +299,7 @@ void TaggedXmlWriter::writeRow(const Row& row)
         const QString value = rowValue(row, false, outputName, textField);
         if (rowNeeded(row)) {
             pugi::xml_node node = newElement(row.mezo);
-            nodeContent(node, levelNodes_[row.level - 1], row, value, outputName, textField,
-                        false);
+            nodeContent(node, levelNodes_[row.level - 1], row, value, outputName, textField, false);
             levelNodes_[row.level] = node;
         }
     }
@@ -330,6 +353,7 @@ QString TaggedXmlWriter::WriteTaggedDocument()
                 DataSet* set = source(current_);
                 if (!set || !set->active())
                     continue;
+                const std::vector<Row> rows = groupRows();
                 for (set->first(); !set->eof(); set->next()) {
                     if (savedPosition == 0)
                         savedPosition = tmpl_.recNo();
@@ -337,8 +361,10 @@ QString TaggedXmlWriter::WriteTaggedDocument()
                         tmpl_.setRecNo(savedPosition);
                     summaryFirst_ = current_ == TemplateSource::Summary && set->recNo() == 1;
                     headerChanged_ = current_ == TemplateSource::Lines && set->recNo() == 1;
-                    for (kqdt2_.first(); !kqdt2_.eof(); kqdt2_.next())
-                        writeRow(readRow(kqdt2_));
+                    for (const Row& row : rows) {
+                        noteClosers(row);
+                        writeRow(row);
+                    }
                 }
             }
         }
@@ -364,9 +390,10 @@ QString TaggedXmlWriter::WriteInvoiceDocument()
         DataSet* set = source(section);
         if (!set || !set->active())
             continue;
+        const std::vector<Row> rows = groupRows();
         for (set->first(); !set->eof(); set->next()) {
-            for (kqdt2_.first(); !kqdt2_.eof(); kqdt2_.next()) {
-                const Row row = readRow(kqdt2_);
+            for (const Row& row : rows) {
+                noteClosers(row);
                 if (row.level == 0 || !doc_)
                     createDocument();
                 if (row.level == 1) {
@@ -404,8 +431,8 @@ QString TaggedXmlWriter::outputPath() const
     if (ext >= 0)
         base.remove(ext, 4);
     const QDateTime now = services().clock->now();
-    QString path = base + FormatDateTimeText(QStringLiteral("yymmddhhnnsszzz"), now) +
-                   QStringLiteral(".xml");
+    QString path =
+        base + FormatDateTimeText(QStringLiteral("yymmddhhnnsszzz"), now) + QStringLiteral(".xml");
     if (!settings_.outputFolder.isEmpty()) {
         QString folder = settings_.outputFolder;
         AddTrailingSep(folder);
@@ -419,8 +446,16 @@ QString TaggedXmlWriter::outputPath() const
 void TaggedXmlWriter::save(const QString& path)
 {
     doc_->remove_child(detached_);
-    StringWriter w;
-    doc_->save(w, "  ", pugi::format_indent, pugi::encoding_utf8);
+    QSaveFile file(path);
+    // Buffered by pugixml in blocks; unbuffered here, so that a full disk shows in a write.
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (ok) {
+        FileWriter w(file);
+        doc_->save(w, "  ", pugi::format_indent, pugi::encoding_utf8);
+        ok = w.ok && file.commit();
+    }
     detached_ = doc_->append_child("detached");
-    platform::writeWholeFile(path, QByteArray::fromStdString(w.out));
+    if (!ok)
+        throw platform::Error(
+            QStringLiteral("A(z) %1 fájl nem írható: %2").arg(path, file.errorString()));
 }

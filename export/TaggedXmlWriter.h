@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 #include <pugixml.hpp>
+#include <vector>
 
 namespace platform {
 class DataSet;
@@ -15,16 +16,16 @@ class MsQuery;
 
 // Settings of one document, taken from its import type.
 struct DocumentSettings {
-    QString templatePath;          // the template file; the output is named after it
-    QString templateName;          // the import type identifier (upper-cased file name)
+    QString templatePath; // the template file; the output is named after it
+    QString templateName; // the import type identifier (upper-cased file name)
     QString rootName = QStringLiteral("forms");
-    QString dateFormat;            // ITF_HOVADATUMFORMAT
-    QString floatFormat;           // ITF_HOVAFLOATFORMAT
-    QString headerCloser;          // closing markers, already cut
+    QString dateFormat;   // ITF_HOVADATUMFORMAT
+    QString floatFormat;  // ITF_HOVAFLOATFORMAT
+    QString headerCloser; // closing markers, already cut
     QString lineCloser;
     QString summaryCloser;
-    bool plainContent = false;     // "FORMIMPORT" types: text nodes instead of CDATA
-    QString outputFolder;          // ITF_HOVA; empty: beside the template
+    bool plainContent = false; // "FORMIMPORT" types: text nodes instead of CDATA
+    QString outputFolder;      // ITF_HOVA; empty: beside the template
 };
 
 // Writes one XML document (UTF-8) from the template rows in a template table and up to three
@@ -52,6 +53,7 @@ private:
     struct Row {
         int level = 0;
         QString mezo, tip, atrib;
+        DataSpec spec;
     };
     struct FieldInfo {
         QString outputName, xmlGroup;
@@ -59,14 +61,15 @@ private:
     };
 
     Row readRow(platform::MemTable& table);
+    void noteClosers(const Row& row); // a row naming a closing marker sets that marker's level
+    std::vector<Row> groupRows();     // the rows of cdsKQDT2, each read once
     platform::DataSet* source(TemplateSource s) const;
     const FieldInfo& fieldInfo(const QString& fieldName);
     QString rowValue(const Row& row, bool invoice, QString& outputName, bool& textField);
     void createDocument();
     pugi::xml_node newElement(const QString& name);
     void nodeContent(pugi::xml_node node, pugi::xml_node parent, const Row& row,
-                     const QString& value, const QString& outputName, bool textField,
-                     bool invoice);
+                     const QString& value, const QString& outputName, bool textField, bool invoice);
     void writeRow(const Row& row);
     bool rowNeeded(const Row& row);
     void writeGroupRows(platform::MemTable& rows);

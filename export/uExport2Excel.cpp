@@ -13,6 +13,7 @@
 #include "runtime/Workstation.h"
 
 #include <QDir>
+#include <QLocale>
 #include <algorithm>
 #include <vector>
 
@@ -69,6 +70,11 @@ int displayLength(const platform::Field& f)
     return f.dataType() == FieldType::DateTime ? 19 : static_cast<int>(f.asString().size());
 }
 
+int numberLength(double v)
+{
+    return static_cast<int>(QString::number(v, 'g', QLocale::FloatingPointShortest).size());
+}
+
 bool newWorkbook(DataSet& ds, bool useDisplayNames, bool visibleOnly)
 {
     std::unique_ptr<platform::XlsxWriter> book;
@@ -101,22 +107,27 @@ bool newWorkbook(DataSet& ds, bool useDisplayNames, bool visibleOnly)
                 for (int j = 0; j < columns; ++j) {
                     const platform::Field& f = ds.field(fields[static_cast<size_t>(j)]);
                     const FieldType type = f.dataType();
+                    // One read per cell: reading a date builds a local date-time.
+                    const QVariant v = f.value();
+                    const bool null = !v.isValid() || v.isNull();
                     if (isTextColumn(type)) {
-                        if (f.isNull())
+                        if (null)
                             book->writeBlank(row, j + 1, text);
                         else {
                             const QString s = f.asString();
                             book->writeString(row, j + 1, s, text);
                             widths.see(j + 1, static_cast<int>(s.size()));
                         }
-                    } else if (!f.isNull()) {
+                    } else if (!null) {
                         if (type == FieldType::DateTime) {
-                            const QDateTime dt = f.asDateTime();
+                            const QDateTime dt = v.toDateTime();
                             book->writeDateTime(row, j + 1, dt, hasTime(dt) ? dateTime : date);
+                            widths.see(j + 1, 19);
                         } else {
-                            book->writeNumber(row, j + 1, f.asFloat());
+                            const double number = v.toDouble();
+                            book->writeNumber(row, j + 1, number);
+                            widths.see(j + 1, numberLength(number));
                         }
-                        widths.see(j + 1, displayLength(f));
                     }
                 }
             }
@@ -197,12 +208,11 @@ QString NewWorkbookPath()
 {
     const QDateTime now = services().clock->now();
     return ProgramDir + QStringLiteral("export") + PlatformSep() + QStringLiteral("Export_") +
-           FormatDateTimeText(QStringLiteral("yyyymmdd_hhnnsszzz"), now) +
-           QStringLiteral(".xlsx");
+           FormatDateTimeText(QStringLiteral("yyyymmdd_hhnnsszzz"), now) + QStringLiteral(".xlsx");
 }
 
-bool ExcelExport(DataSet* dataSet, const QString& fileName, bool useDisplayNames,
-                 bool visibleOnly, bool* failed)
+bool ExcelExport(DataSet* dataSet, const QString& fileName, bool useDisplayNames, bool visibleOnly,
+                 bool* failed)
 {
     bool dummy = false;
     bool& fail = failed ? *failed : dummy;

@@ -65,8 +65,7 @@ QDateTime serialToDateTime(double serial)
 {
     const double whole = std::floor(serial);
     const qint64 ms = std::llround((serial - whole) * 86400000.0);
-    return QDateTime(kEpoch.addDays(static_cast<qint64>(whole)), QTime(0, 0))
-        .addMSecs(ms);
+    return QDateTime(kEpoch.addDays(static_cast<qint64>(whole)), QTime(0, 0)).addMSecs(ms);
 }
 
 } // namespace platform

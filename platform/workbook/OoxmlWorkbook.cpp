@@ -94,24 +94,42 @@ const char* relationshipId(const pugi::xml_node& node)
 QString builtinFormat(int id)
 {
     switch (id) {
-    case 0: return QStringLiteral("General");
-    case 1: return QStringLiteral("0");
-    case 2: return QStringLiteral("0.00");
-    case 3: return QStringLiteral("#,##0");
-    case 4: return QStringLiteral("#,##0.00");
-    case 9: return QStringLiteral("0%");
-    case 10: return QStringLiteral("0.00%");
-    case 14: return QStringLiteral("mm-dd-yy");
-    case 15: return QStringLiteral("d-mmm-yy");
-    case 16: return QStringLiteral("d-mmm");
-    case 17: return QStringLiteral("mmm-yy");
-    case 18: return QStringLiteral("h:mm AM/PM");
-    case 19: return QStringLiteral("h:mm:ss AM/PM");
-    case 20: return QStringLiteral("h:mm");
-    case 21: return QStringLiteral("h:mm:ss");
-    case 22: return QStringLiteral("m/d/yy h:mm");
-    case 49: return QStringLiteral("@");
-    default: return QStringLiteral("General");
+    case 0:
+        return QStringLiteral("General");
+    case 1:
+        return QStringLiteral("0");
+    case 2:
+        return QStringLiteral("0.00");
+    case 3:
+        return QStringLiteral("#,##0");
+    case 4:
+        return QStringLiteral("#,##0.00");
+    case 9:
+        return QStringLiteral("0%");
+    case 10:
+        return QStringLiteral("0.00%");
+    case 14:
+        return QStringLiteral("mm-dd-yy");
+    case 15:
+        return QStringLiteral("d-mmm-yy");
+    case 16:
+        return QStringLiteral("d-mmm");
+    case 17:
+        return QStringLiteral("mmm-yy");
+    case 18:
+        return QStringLiteral("h:mm AM/PM");
+    case 19:
+        return QStringLiteral("h:mm:ss AM/PM");
+    case 20:
+        return QStringLiteral("h:mm");
+    case 21:
+        return QStringLiteral("h:mm:ss");
+    case 22:
+        return QStringLiteral("m/d/yy h:mm");
+    case 49:
+        return QStringLiteral("@");
+    default:
+        return QStringLiteral("General");
     }
 }
 
@@ -158,8 +176,10 @@ QByteArray encodeText(const QString& text)
     QString out;
     for (QChar c : t) {
         if (c.unicode() < 0x20 && c != u'\t' && c != u'\n')
-            out += QStringLiteral("_x%1_").arg(c.unicode(), 4, 16, QChar(u'0')).toUpper().replace(
-                QLatin1String("_X"), QLatin1String("_x"));
+            out += QStringLiteral("_x%1_")
+                       .arg(c.unicode(), 4, 16, QChar(u'0'))
+                       .toUpper()
+                       .replace(QLatin1String("_X"), QLatin1String("_x"));
         else
             out += c;
     }
@@ -533,8 +553,8 @@ QVariant OoxmlWorkbook::cell(int sheet, int row, int column) const
     if (t == "s") {
         const int i = c.child("v").text().as_int(-1);
         if (i < 0 || i >= static_cast<int>(d->sharedStrings.size()))
-            throw Error(QStringLiteral("Damaged shared string reference in %1")
-                            .arg(cellName(row, column)));
+            throw Error(
+                QStringLiteral("Damaged shared string reference in %1").arg(cellName(row, column)));
         return d->sharedStrings[static_cast<size_t>(i)];
     }
     if (t == "str" || t == "e")
@@ -558,8 +578,7 @@ bool OoxmlWorkbook::bold(int sheet, int row, int column) const
     int i = 0;
     for (pugi::xml_node f : d->styles.child("styleSheet").child("fonts").children("font"))
         if (i++ == fontId)
-            return f.child("b") && std::string(f.child("b").attribute("val").as_string("1")) !=
-                                       "0";
+            return f.child("b") && std::string(f.child("b").attribute("val").as_string("1")) != "0";
     return false;
 }
 
@@ -716,8 +735,8 @@ void OoxmlWorkbook::deleteColumns(int sheet, int count)
     for (pugi::xml_node m : mergeList) {
         const QStringList ends = qs(m.attribute("ref").value()).split(u':');
         int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-        if (ends.size() != 2 || !parseCellName(ends[0], r1, c1) || !parseCellName(ends[1], r2, c2) ||
-            c1 <= count) {
+        if (ends.size() != 2 || !parseCellName(ends[0], r1, c1) ||
+            !parseCellName(ends[1], r2, c2) || c1 <= count) {
             merges.remove_child(m);
             continue;
         }
@@ -747,10 +766,10 @@ void OoxmlWorkbook::saveAs(const QString& target)
         const int rows = rowCount(static_cast<int>(&s - &d->sheets[0]));
         const int cols = columnCount(static_cast<int>(&s - &d->sheets[0]));
         if (dim)
-            dim.attribute("ref") = (rows && cols ? QStringLiteral("A1:") + cellName(rows, cols)
-                                                 : QStringLiteral("A1"))
-                                       .toUtf8()
-                                       .constData();
+            dim.attribute("ref") =
+                (rows && cols ? QStringLiteral("A1:") + cellName(rows, cols) : QStringLiteral("A1"))
+                    .toUtf8()
+                    .constData();
         d->changedParts[s->part] = toXml(s->doc);
     }
     if (d->changedParts.count(d->stylesPart))

@@ -38,9 +38,8 @@ XlsxWriter::~XlsxWriter()
 void XlsxWriter::check(int error, const char* what) const
 {
     if (error != LXW_NO_ERROR)
-        throw Error(QStringLiteral("%1: %2").arg(QLatin1String(what),
-                                                 QString::fromUtf8(lxw_strerror(
-                                                     static_cast<lxw_error>(error)))));
+        throw Error(QStringLiteral("%1: %2").arg(
+            QLatin1String(what), QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(error)))));
 }
 
 void XlsxWriter::addSheet(const QString& name)

@@ -1,10 +1,10 @@
-#include "ExportFixture.h"
 #include "export/DataExport.h"
+#include "ExportFixture.h"
 #include "platform/sql/ScriptedBackend.h"
+#include "platform/text/FileSizeLimit.h"
 #include "platform/workbook/OoxmlWorkbook.h"
 #include "platform/workbook/OpenpyxlReader.h"
 #include "support/SqlFixture.h"
-#include "platform/text/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,10 +29,7 @@ protected:
         return QDir(path(folder)).entryList(QDir::Files, QDir::Name);
     }
     // Fails the test when a message other than "Kész" was shown.
-    void expectOnlyDone()
-    {
-        EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Kész")});
-    }
+    void expectOnlyDone() { EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Kész")}); }
     std::unique_ptr<MemTable> table;
 };
 
@@ -60,13 +57,13 @@ TEST_F(DataExportTest, QuestionOfTheFormat)
     dialogs.answers = {4};
     ExportFileName.clear();
     DataExport(nullptr, {});
-    EXPECT_EQ(dialogs.messages(),
-              (QStringList{ExportFormatQuestion(), QStringLiteral("Kész")}));
-    EXPECT_EQ(clipboard.text(),
-              QStringLiteral("KOD\tNEV\tMENNY\tAR\tKELT\tMEGJ\r\n"
-                             "A-1\tÁrvíztűrő tükörfúrógép\t3\t1234,5\t2024. 01. 31. 0:00:00\tjegyzet\r\n"
-                             "B-2\tŐszibarack; 1 kg\t\t\t\t{\\rtf1\\ansi szöveg}\r\n"
-                             "C-3\tkét\r\nsor <b>\t0\t-0,25\t2024. 12. 24. 18:30:05\t\r\n"));
+    EXPECT_EQ(dialogs.messages(), (QStringList{ExportFormatQuestion(), QStringLiteral("Kész")}));
+    EXPECT_EQ(
+        clipboard.text(),
+        QStringLiteral("KOD\tNEV\tMENNY\tAR\tKELT\tMEGJ\r\n"
+                       "A-1\tÁrvíztűrő tükörfúrógép\t3\t1234,5\t2024. 01. 31. 0:00:00\tjegyzet\r\n"
+                       "B-2\tŐszibarack; 1 kg\t\t\t\t{\\rtf1\\ansi szöveg}\r\n"
+                       "C-3\tkét\r\nsor <b>\t0\t-0,25\t2024. 12. 24. 18:30:05\t\r\n"));
     EXPECT_TRUE(ExportFormat.isEmpty());
 }
 
@@ -132,8 +129,7 @@ TEST_F(DataExportTest, CsvTargetNamesAndEmptyData)
     table->setObjectName(QStringLiteral("cdsExcelExport"));
     ExportFormat = QStringLiteral("CSV");
     DataExport(nullptr, {});
-    EXPECT_EQ(readBytes(path("export/cdsExcelExport.csv")),
-              "KOD;NEV;MENNY;AR;KELT;MEGJ;\r\n");
+    EXPECT_EQ(readBytes(path("export/cdsExcelExport.csv")), "KOD;NEV;MENNY;AR;KELT;MEGJ;\r\n");
 
     // A folder setting places the file there; "dbo." is dropped from the name.
     ExportFolder = path("ki");
@@ -189,7 +185,8 @@ TEST_F(DataExportTest, ClientDataSetFileLoadsBack)
     back.last();
     EXPECT_EQ(back.fieldByName("NEV").asString(), QStringLiteral("két\r\nsor <b>"));
     EXPECT_EQ(back.fieldByName("AR").asFloat(), -0.25);
-    EXPECT_EQ(back.fieldByName("KELT").asDateTime(), QDateTime(QDate(2024, 12, 24), QTime(18, 30, 5)));
+    EXPECT_EQ(back.fieldByName("KELT").asDateTime(),
+              QDateTime(QDate(2024, 12, 24), QTime(18, 30, 5)));
 }
 
 TEST_F(DataExportTest, RefusalsTellOnceAndExportNothing)
@@ -351,11 +348,11 @@ TEST_F(ScriptedImportType, WorkbookTemplateFill)
                    {"ADOEXP", "DDS", "select * from #LekAdoExp order by 1", "lista.xlsx", 1, "ADO",
                     path("ki"), path("sablon"), "ado_template.xlsx", sheet, 1});
         backend->on(QStringLiteral("select * from #LEKADOEXP order by 1"),
-                           Reply::table({"KOD", "NEV", "AR", "TOBBLET"},
-                                        {{"k1", QStringLiteral("új első"), 10.5, "x"},
-                                         {"k2", QString(40000, u'y'), QVariant(), "x"},
-                                         {"k3", QStringLiteral("új harmadik"), 3, "x"},
-                                         {"k4", QStringLiteral("hozzáfűzött"), 4, "x"}}));
+                    Reply::table({"KOD", "NEV", "AR", "TOBBLET"},
+                                 {{"k1", QStringLiteral("új első"), 10.5, "x"},
+                                  {"k2", QString(40000, u'y'), QVariant(), "x"},
+                                  {"k3", QStringLiteral("új harmadik"), 3, "x"},
+                                  {"k4", QStringLiteral("hozzáfűzött"), 4, "x"}}));
         opened().clear();
         waiter.waits.clear();
         DataExport(nullptr, QStringLiteral("ADOEXP"));
@@ -403,7 +400,8 @@ TEST_F(ScriptedImportType, WorkbookTemplateMissing)
                {"ADOEXP", "DDS", "lista.xlsx", "ADO", path("ki"), path("sablon"), "nincs.xlsx"});
     DataExport(nullptr, QStringLiteral("ADOEXP"));
     ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_TRUE(dialogs.messages()[0].startsWith(QStringLiteral("A sablon munkafüzet nem található")));
+    EXPECT_TRUE(
+        dialogs.messages()[0].startsWith(QStringLiteral("A sablon munkafüzet nem található")));
     EXPECT_FALSE(QDir(path("ki")).exists());
 }
 

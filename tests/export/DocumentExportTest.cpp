@@ -1,6 +1,6 @@
+#include "export/DocumentExport.h"
 #include "ExportFixture.h"
 #include "export/DataExport.h"
-#include "export/DocumentExport.h"
 #include "export/ExportObjects.h"
 #include "platform/sql/ScriptedBackend.h"
 #include "support/SqlFixture.h"
@@ -108,8 +108,10 @@ TEST_F(DocumentExportTest, FormImportTypesWriteTextNodes)
     DocumentExport(renamed, 0, header.get(), lines.get(), summary.get());
     const QString text = QString::fromUtf8(readBytes(LastDocumentFile));
     EXPECT_TRUE(LastDocumentFile.startsWith(path("sablon/xformimport") + kStamp));
-    EXPECT_TRUE(text.contains(QStringLiteral("<Vevo>Kovács &amp; Társa &lt;Kft&gt;</Vevo>"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("<Deviza>huf</Deviza>"))) << "another type's dictionary";
+    EXPECT_TRUE(text.contains(QStringLiteral("<Vevo>Kovács &amp; Társa &lt;Kft&gt;</Vevo>")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("<Deviza>huf</Deviza>")))
+        << "another type's dictionary";
     EXPECT_TRUE(text.contains(QStringLiteral("<forms>"))) << "a blank root setting gives forms";
 }
 
@@ -156,7 +158,8 @@ TEST_F(DocumentExportTest, RowWithoutSourceTagIsRejected)
         DocumentExport(path("sablon/EDI.txt"), 0, header.get(), lines.get(), summary.get());
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Hibás sablon"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Hibás sablon")))
+            << e.message().toStdString();
     }
 }
 
@@ -173,15 +176,16 @@ TEST_F(ScriptedDocument, ReachedFromTheDispatcher)
 {
     useConnection(conn);
     QDir().mkpath(path("export/DTDKQ"));
-    QFile::copy(QStringLiteral(MERKANT_FIXTURES_DIR "/export/EDI.txt"), path("export/DTDKQ/EDI.txt"));
+    QFile::copy(QStringLiteral(MERKANT_FIXTURES_DIR "/export/EDI.txt"),
+                path("export/DTDKQ/EDI.txt"));
     using Reply = ScriptedBackend::Reply;
-    server.backend->on(QStringLiteral("select * from IMPTIPFEJ where ITF_AZON = :ITF_AZON"),
-                       Reply::table({"ITF_AZON", "ITF_TIP", "ITF_SQL", "ITF_HOVATIP", "ITF_HOVA",
-                                     "ITF_XMLDOCNYITO", "ITF_HOVADATUMFORMAT",
-                                     "ITF_HOVAFLOATFORMAT", "ITF_FEJSORZARO", "ITF_TETSORZARO",
-                                     "ITF_SUMSORZARO"},
-                                    {{"EDI", "MSQ", "select fej", "KQS", path("kimenet"), "", "",
-                                      "", "</Szamla>", "</Tetel>", "</Osszesito>"}}));
+    server.backend->on(
+        QStringLiteral("select * from IMPTIPFEJ where ITF_AZON = :ITF_AZON"),
+        Reply::table({"ITF_AZON", "ITF_TIP", "ITF_SQL", "ITF_HOVATIP", "ITF_HOVA",
+                      "ITF_XMLDOCNYITO", "ITF_HOVADATUMFORMAT", "ITF_HOVAFLOATFORMAT",
+                      "ITF_FEJSORZARO", "ITF_TETSORZARO", "ITF_SUMSORZARO"},
+                     {{"EDI", "MSQ", "select fej", "KQS", path("kimenet"), "", "", "", "</Szamla>",
+                       "</Tetel>", "</Osszesito>"}}));
     server.backend->on(QStringLiteral("select fej"),
                        Reply::table({"SF_ID", "SF_KELTE", "SF_UGYFELNEV", "SF_DEVNEM"},
                                     {{7, "2024-01-31", QStringLiteral("Vevő"), "HUF"}}));

@@ -58,9 +58,9 @@ TEST_F(SpreadsheetExport, NewWorkbookLayout)
         EXPECT_EQ(h.value("v").toString(), QString::fromUtf8(header[c]));
         EXPECT_TRUE(h.value("bold").toBool());
         for (int r = 1; r <= 4; ++r)
-            EXPECT_EQ(OpenpyxlCell(py, "Export", col + QString::number(r)).value("fmt").toString() ==
-                          "@",
-                      text[c])
+            EXPECT_EQ(
+                OpenpyxlCell(py, "Export", col + QString::number(r)).value("fmt").toString() == "@",
+                text[c])
                 << col.toStdString() << r;
     }
     EXPECT_EQ(OpenpyxlCell(py, "Export", "B2").value("v").toString(),
@@ -94,7 +94,8 @@ TEST_F(SpreadsheetExport, ColumnLimitAndVisibleFields)
     auto tooWide = wide(131);
     EXPECT_FALSE(ExcelExport(tooWide.get(), {}, false, false));
     ASSERT_EQ(dialogs.records.size(), 1u);
-    EXPECT_EQ(dialogs.records[0].text, QStringLiteral("Hiba történt az exportálás folyamata alatt!"));
+    EXPECT_EQ(dialogs.records[0].text,
+              QStringLiteral("Hiba történt az exportálás folyamata alatt!"));
     EXPECT_EQ(dialogs.records[0].msgKind, MsgKind::Error);
     tooWide->field(5).setVisible(false);
     EXPECT_TRUE(ExcelExport(tooWide.get(), {}, false, true)) << "130 visible fields are enough";

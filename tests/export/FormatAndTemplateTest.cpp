@@ -26,7 +26,7 @@ TEST_F(HungarianLocale, DateFormatsOfTheFamily)
         {"_yyyymmdd-hhnnnss", "_20240305-070809"}, // three n: two-digit minutes
         {"yymmddhhnnsszzz", "240305070809045"},
         {"yyyy.mm.dd. hh:mm", "2024.03.05. 07:08"}, // m after h: minutes
-        {"d/m/yy", "5.3.24"},                         // "/" is the locale's date separator
+        {"d/m/yy", "5.3.24"},                       // "/" is the locale's date separator
         {"yyyy\"T\"hh", "2024T07"},
         {"hh:nn am/pm", "07:08 am"},
     };
@@ -82,12 +82,8 @@ TEST(ExportNames, CsvValuesAreQuotedOnlyWhenTheyWouldBreakTheLine)
         const char* value;
         const char* expected;
     } cases[] = {
-        {"plain", "plain"},
-        {"a;b", "\"a;b\""},
-        {"két\r\nsor", "\"két\r\nsor\""},
-        {"mid\"quote", "mid\"quote"},
-        {"\"lead", "\"\"\"lead\""},
-        {"", ""},
+        {"plain", "plain"},           {"a;b", "\"a;b\""},         {"két\r\nsor", "\"két\r\nsor\""},
+        {"mid\"quote", "mid\"quote"}, {"\"lead", "\"\"\"lead\""}, {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CsvValue(QString::fromUtf8(c.value), QStringLiteral(";")),
@@ -135,7 +131,8 @@ TEST(DocumentTemplate, LinesBecomeRows)
     AppendTemplateLines(t, {QStringLiteral("#KQDS sablon"), QStringLiteral(""),
                             QStringLiteral("  -|forms|DATA:#KQDS1:SF_ID|  "),
                             QStringLiteral("---|Tetel|GROUP:#KQDS2:ST_ID|"),
-                            QStringLiteral("----|Nev"), QStringLiteral("--|Osszeg|DATA:#KQDS3:SR_NE|ATRIB:KQDS|")});
+                            QStringLiteral("----|Nev"),
+                            QStringLiteral("--|Osszeg|DATA:#KQDS3:SR_NE|ATRIB:KQDS|")});
     struct Expected {
         int sorsz, szint;
         const char *mezo, *tip, *atrib;

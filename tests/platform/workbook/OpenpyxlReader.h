@@ -25,6 +25,10 @@ inline QJsonObject ReadWithOpenpyxl(const QString& path)
 // One cell as openpyxl sees it (an empty object when the cell is empty).
 inline QJsonObject OpenpyxlCell(const QJsonObject& book, const QString& sheet, const QString& cell)
 {
-    return book.value(QStringLiteral("cells")).toObject().value(sheet).toObject().value(cell)
+    return book.value(QStringLiteral("cells"))
+        .toObject()
+        .value(sheet)
+        .toObject()
+        .value(cell)
         .toObject();
 }

@@ -1,10 +1,10 @@
+#include "../text/FileSizeLimit.h"
 #include "platform/Error.h"
+#include "platform/text/Cp1250.h"
 #include "platform/workbook/CellAddress.h"
 #include "platform/workbook/OoxmlWorkbook.h"
-#include "platform/workbook/XlsxWriter.h"
-#include "platform/text/Cp1250.h"
 #include "platform/workbook/OpenpyxlReader.h"
-#include "../text/FileSizeLimit.h"
+#include "platform/workbook/XlsxWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +23,8 @@ TEST(CellAddress, LettersNumbersAndNames)
     const struct {
         int column;
         const char* letters;
-    } cases[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {130, "DZ"}, {702, "ZZ"}, {703, "AAA"}};
+    } cases[] = {{1, "A"},    {26, "Z"},   {27, "AA"},  {52, "AZ"},
+                 {130, "DZ"}, {702, "ZZ"}, {703, "AAA"}};
     for (const auto& c : cases) {
         EXPECT_EQ(columnLetters(c.column), QString::fromLatin1(c.letters)) << c.column;
         EXPECT_EQ(columnNumber(QString::fromLatin1(c.letters).toLower()), c.column);
@@ -115,6 +116,7 @@ TEST_F(Workbooks, ExistingWorkbookChangedAndSaved)
     EXPECT_EQ(book.cell(1, 1, 2).toString(), QStringLiteral("saját oszlop"));
     EXPECT_EQ(book.columnWidth(1, 2), 33);
     book.setCell(1, 3, 1, kHungarian);
+    book.setCell(1, 6, 1, QStringLiteral("két\r\nsor _x0041_"));
     book.setCell(1, 3, 2, 12.5);
     book.setCell(1, 4, 1, QDateTime(QDate(2025, 2, 3), QTime(4, 5, 6)));
     book.setCell(1, 5, 3, QVariant()); // an empty cell with a format
@@ -128,6 +130,7 @@ TEST_F(Workbooks, ExistingWorkbookChangedAndSaved)
     EXPECT_EQ(again.cell(0, 1, 1).toString(), QStringLiteral("Megjegyzés"));
     EXPECT_EQ(again.cell(1, 2, 2).toString(), QStringLiteral("marad"));
     EXPECT_EQ(again.cell(1, 3, 1).toString(), kHungarian);
+    EXPECT_EQ(again.cell(1, 6, 1).toString(), QStringLiteral("két\r\nsor _x0041_"));
     EXPECT_TRUE(again.bold(1, 3, 1));
     EXPECT_EQ(again.cell(1, 3, 2).toDouble(), 12.5);
     EXPECT_EQ(serialToDateTime(again.cell(1, 4, 1).toDouble()),
@@ -166,7 +169,8 @@ TEST_F(Workbooks, RefusalsLeaveTheFileAsItWas)
     const QString damaged = path(QStringLiteral("rossz.xlsx"));
     writeWholeFile(damaged, "PK\x03\x04 not a workbook");
     EXPECT_THROW(book.open(damaged), Error);
-    EXPECT_EQ(book.cell(1, 9, 9).toString(), QStringLiteral("új")) << "a failed open keeps the book";
+    EXPECT_EQ(book.cell(1, 9, 9).toString(), QStringLiteral("új"))
+        << "a failed open keeps the book";
 }
 
 TEST_F(Workbooks, NewWorkbookFailureLeavesNoFile)
