@@ -231,6 +231,7 @@ bool ExcelExport(DataSet* dataSet, const QString& fileName, bool useDisplayNames
     } catch (const platform::Error&) {
         return false; // a workbook that cannot be opened ends the export without a message
     }
+    services().waiter->processEvents();
     try {
         fillTemplate(book, *dataSet, visibleOnly);
         fail = false;
