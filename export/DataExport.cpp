@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUuid>
@@ -397,6 +398,8 @@ private:
         struct Column {
             int index;
             bool memo, floatFormat, dateFormat, mayHoldRtf, lastOfAll, dateTime;
+            bool plainText; // texts and integers: the value's own text
+            bool number;    // floats: the locale's shortest text, as the field gives it
             QHash<qint64, QString> dateTexts; // the own text of date values met already
         };
         std::vector<Column> columns;
@@ -409,9 +412,14 @@ private:
                                !platform::isNumericType(type) && !platform::isDateTimeType(type),
                                ExportNoLastSeparator && i == last,
                                type == FieldType::DateTime || type == FieldType::TimeStamp,
+                               type == FieldType::String || type == FieldType::WideString ||
+                                   platform::isIntegerType(type),
+                               type == FieldType::Float || type == FieldType::Currency,
                                {}});
         }
         const bool floatPoint = ExportFloatFormat.contains(u'.');
+        QLocale numbers; // the locale the fields' own texts use
+        numbers.setNumberOptions(QLocale::OmitGroupSeparator);
         for (ds.first(); !ds.eof(); ds.next()) {
             QString line;
             line.reserve(256);
@@ -442,6 +450,13 @@ private:
                         it = c.dateTexts.insert(key, f.asString());
                     }
                     value = *it;
+                } else if (c.plainText) {
+                    value = v.toString(); // the field's own text, read once
+                    if (c.mayHoldRtf && value.contains(u'\\') &&
+                        value.contains(QLatin1String("\\rtf1"), Qt::CaseInsensitive))
+                        value.clear();
+                } else if (c.number) {
+                    value = numbers.toString(v.toDouble(), 'g', QLocale::FloatingPointShortest);
                 } else {
                     value = f.asString();
                     if (c.mayHoldRtf && value.contains(u'\\') &&
