@@ -261,6 +261,29 @@ TEST_F(ImportTypeExport, SourceQueryTargetAndStampFromTheImportType)
     expectOnlyDone();
 }
 
+// The source query runs unless the import type names another server's database; only
+// "EMAILKULDO" opens the second query; the table kind needs both the statement and the group.
+TEST_F(ImportTypeExport, SourceQueryChoices)
+{
+    db->exec("INSERT INTO IMPTIPFEJ (ITF_AZON, ITF_TIP, ITF_SERVER, ITF_DATABASE, ITF_SQL, "
+             "ITF_HOVAFAJL, ITF_HOVATIP, ITF_HOVA) VALUES ('MASHOL', 'MSQ', 'GEP2', 'masik', "
+             "'select * from CIKKEK', 'mashol', 'CSV', :hova)",
+             {{"hova", path("ki")}});
+    DataExport(nullptr, QStringLiteral("MASHOL"));
+    EXPECT_EQ(ExportDataSet, table.get()) << "another database: the caller's dataset stays";
+    EXPECT_TRUE(platform::fromCp1250(readBytes(path("ki/mashol.csv"))).startsWith("KOD;NEV;"));
+
+    for (const char* id : {"EMAILKULDO", "EMAILMAS"}) {
+        db->exec("INSERT INTO IMPTIPFEJ (ITF_AZON, ITF_TIP, ITF_SQL, ITF_SQL2, ITF_HOVATIP, "
+                 "ITF_HOVAFAJL) VALUES (:id, 'MSQ', 'select CIKKSZAM from CIKKEK', "
+                 "'select MEGNEV from CIKKEK', 'CSV', :id)",
+                 {{"id", QString::fromLatin1(id)}});
+        core->msqImpTipBol2->close();
+        DataExport(nullptr, QString::fromLatin1(id));
+        EXPECT_EQ(core->msqImpTipBol2->active(), QByteArray(id) == "EMAILKULDO") << id;
+    }
+}
+
 TEST_F(ImportTypeExport, DocumentFormatNeedsAPlainIdentifier)
 {
     db->exec("INSERT INTO IMPTIPFEJ (ITF_AZON, ITF_TIP, ITF_SQL, ITF_HOVATIP, ITF_HONNAN) VALUES "
