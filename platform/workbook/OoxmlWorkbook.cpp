@@ -469,8 +469,12 @@ void OoxmlWorkbook::open(const QString& path)
             int lastRow = 0;
             for (pugi::xml_node r : sheet->sheetData.children("row")) {
                 int n = r.attribute("r").as_int();
-                if (n <= 0)
+                if (n <= 0) {
+                    // A row without its number follows the previous one; it gets it written.
                     n = lastRow + 1;
+                    r.remove_attribute("r");
+                    r.prepend_attribute("r") = n;
+                }
                 lastRow = n;
                 sheet->rows[n] = r;
                 // Cells without a reference take the next position in their row.
