@@ -18,6 +18,8 @@
 #include "runtime/Workstation.h"
 #include "runtime/uGlobalDB.h"
 
+#include <QGuiApplication>
+
 TfGlobalRutins* fGlobalRutins = nullptr;
 
 TfGlobalRutins::TfGlobalRutins(const QString& executablePath, QWidget* parent) : QWidget(parent)
@@ -189,6 +191,11 @@ QString TfGlobalRutins::ExportTargetFile(const QString& extension)
 bool TfGlobalRutins::ExcelExport(platform::DataSet* dataSet, const QString& fileName,
                                  bool useDisplayNames, bool visibleOnly)
 {
+    // The busy cursor while the workbook is written; every exit restores it.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QGuiApplication::restoreOverrideCursor(); }
+    } restore;
     return ::ExcelExport(dataSet, fileName, useDisplayNames, visibleOnly);
 }
 
