@@ -327,33 +327,56 @@ protected:
     MsConnection conn;
 };
 
-TEST_F(ScriptedImportType, ExportMarksOnTheArticles)
+// Export marks on the rows of the exported table, for articles and for customers; a table kind
+// needs both the statement and the form group.
+TEST_F(ScriptedImportType, ExportMarks)
 {
-    importType({"ITF_AZON", "ITF_TIP", "ITF_SQL", "ITF_FORMCSOP", "ITF_HOVAFAJL", "ITF_HOVATIP",
-                "ITF_HOVA", "ITF_EXPORTBEJEGYZ"},
-               {"CIKKEXP", "MSQ", "select CIKKSZAM from CIKKTORZS", "CIKKTORZS", "cikk", "CSV",
-                path("ki"), 1});
-    server.backend->on(QStringLiteral("select CIKKSZAM from CIKKTORZS"),
-                       Reply::table({"CIKKSZAM"}, {{"A-1"}, {"B'2"}}));
-    DataExport(nullptr, QStringLiteral("CIKKEXP"));
-    std::vector<ScriptedBackend::Statement> updates;
-    for (const auto& s : server.backend->statements())
-        if (s.text.startsWith(QLatin1String("update")))
-            updates.push_back(s);
-    ASSERT_EQ(updates.size(), 2u);
-    EXPECT_EQ(updates[0].text, QStringLiteral("update CIKKTORZS set CT_EXPORTALVA = :export, "
-                                              "CT_EXPORTAZON = LEFT(:azon,50) where CIKKSZAM = "
-                                              ":cikkszam"));
-    const auto param = [](const ScriptedBackend::Statement& s, const char* name) {
-        for (const auto& p : s.params)
-            if (p.first.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                return p.second;
-        return QVariant();
+    const struct {
+        const char *table, *key, *group, *format, *update, *mark;
+        int updates;
+    } cases[] = {
+        {"CIKKTORZS", "CIKKSZAM", "CIKKTORZS", "CSV",
+         "update CIKKTORZS set CT_EXPORTALVA = :export, CT_EXPORTAZON = LEFT(:azon,50) where "
+         "CIKKSZAM = :cikkszam",
+         "ki/lista.CSV", 2},
+        {"UGYFEL", "UGYFAZON", "UGYFELEK", "KQS",
+         "update UGYFEL set UF_EXPORTALVA = :export, UF_EXPORTAZON = LEFT(:azon,50) where "
+         "UGYFAZON = :UGYFAZON",
+         "ki/lista.xml", 2},
+        {"UGYFEL", "UGYFAZON", "CIKKTORZS", "CSV", "", "", 0},
     };
-    EXPECT_EQ(param(updates[1], "cikkszam").toString(), "B'2") << "a value goes as a parameter";
-    EXPECT_EQ(param(updates[0], "azon").toString(), path("ki/cikk.CSV"));
-    EXPECT_EQ(param(updates[0], "export").toDateTime(), clock.current);
-    EXPECT_TRUE(QFileInfo::exists(path("ki/cikk.csv")));
+    for (const auto& c : cases) {
+        conn.close();
+        ScriptedFixture fresh;
+        backend = fresh.backend.get();
+        const QString sql = QStringLiteral("select %1 from %2").arg(c.key, c.table);
+        importType(
+            {"ITF_AZON", "ITF_TIP", "ITF_SQL", "ITF_FORMCSOP", "ITF_HOVAFAJL", "ITF_HOVATIP",
+             "ITF_HOVA", "ITF_EXPORTBEJEGYZ", "ITF_HONNAN"},
+            {"JELOLT", "MSQ", sql, c.group, "lista", c.format, path("ki"), 1, path("nincs/")});
+        backend->on(sql, Reply::table({c.key}, {{"A-1"}, {"B'2"}}));
+        backend->on([](const QString&) { return true; }, Reply::table({"X"}, {}));
+        ExportFolder.clear();
+        DataExport(nullptr, QStringLiteral("JELOLT"));
+        std::vector<ScriptedBackend::Statement> updates;
+        for (const auto& s : backend->statements())
+            if (s.text.startsWith(QLatin1String("update")))
+                updates.push_back(s);
+        ASSERT_EQ(static_cast<int>(updates.size()), c.updates) << c.table << c.group;
+        if (!c.updates)
+            continue;
+        EXPECT_EQ(updates[0].text, QString::fromLatin1(c.update));
+        const auto param = [](const ScriptedBackend::Statement& s, const char* name) {
+            for (const auto& p : s.params)
+                if (p.first.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                    return p.second;
+            return QVariant();
+        };
+        EXPECT_EQ(param(updates[1], c.key).toString(), "B'2") << "a value goes as a parameter";
+        EXPECT_EQ(param(updates[0], "azon").toString(), path(QString::fromLatin1(c.mark)));
+        EXPECT_EQ(param(updates[0], "export").toDateTime(), clock.current);
+    }
+    EXPECT_TRUE(QFileInfo::exists(path("ki/lista.csv")));
 }
 
 // The workbook-template fill: rows go to the named sheet by position (overwriting its rows,
