@@ -1,6 +1,9 @@
 #include "runtime/uGlobalRutins.h"
 
+#include "export/DataExport.h"
+#include "export/DocumentExport.h"
 #include "export/FilterTable.h"
+#include "export/uExport2Excel.h"
 #include "platform/memtable/MemTable.h"
 #include "platform/sql/MsQuery.h"
 #include "platform/sql/MsTable.h"
@@ -14,6 +17,8 @@
 #include "runtime/RunCommand.h"
 #include "runtime/Workstation.h"
 #include "runtime/uGlobalDB.h"
+
+#include <QGuiApplication>
 
 TfGlobalRutins* fGlobalRutins = nullptr;
 
@@ -171,6 +176,34 @@ bool TfGlobalRutins::IsNumberText(const QString& text)
 double TfGlobalRutins::StrToNumber(const QString& text, bool showError)
 {
     return ::StrToNumber(text, showError);
+}
+
+void TfGlobalRutins::DataExport(platform::Progress* progress, const QString& importTypeId)
+{
+    ::DataExport(progress, importTypeId);
+}
+
+QString TfGlobalRutins::ExportTargetFile(const QString& extension)
+{
+    return ::ExportTargetFile(extension);
+}
+
+bool TfGlobalRutins::ExcelExport(platform::DataSet* dataSet, const QString& fileName,
+                                 bool useDisplayNames, bool visibleOnly)
+{
+    // The busy cursor while the workbook is written; every exit restores it.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QGuiApplication::restoreOverrideCursor(); }
+    } restore;
+    return ::ExcelExport(dataSet, fileName, useDisplayNames, visibleOnly);
+}
+
+void TfGlobalRutins::DocumentExport(const QString& templatePath, int invoiceId,
+                                    platform::DataSet* header, platform::DataSet* lines,
+                                    platform::DataSet* summary)
+{
+    ::DocumentExport(templatePath, invoiceId, header, lines, summary);
 }
 
 QString TfGlobalRutins::FloatToDotStr(double value)

@@ -10,6 +10,7 @@ class TGlobalRutinsCore;
 
 namespace platform {
 class MemTable;
+class Progress;
 class MsConnection;
 class MsQuery;
 class MsTable;
@@ -68,6 +69,14 @@ public:
     QString FloatToDotStr(double value);
     QString PadStr(const QString& text, const QString& pad, int width, bool onLeft,
                    const QString& decSep);
+
+    // Data export: tables to files, the clipboard and workbooks; template-driven documents.
+    void DataExport(platform::Progress* progress, const QString& importTypeId);
+    QString ExportTargetFile(const QString& extension);
+    bool ExcelExport(platform::DataSet* dataSet, const QString& fileName, bool useDisplayNames,
+                     bool visibleOnly);
+    void DocumentExport(const QString& templatePath, int invoiceId, platform::DataSet* header,
+                        platform::DataSet* lines, platform::DataSet* summary);
 
     // The non-visual state this object forwards to (scratch queries, tables, text buffer).
     TGlobalRutinsCore* core = nullptr;

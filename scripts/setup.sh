@@ -15,6 +15,8 @@ PACKAGES=(
   libcurl4-openssl-dev libpugixml-dev libzip-dev libxlsxwriter-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pyftpdlib
+  # an independent workbook reader for the tests and a workbook writer for the benchmark reference
+  python3-openpyxl python3-xlsxwriter
   # fonts for the windows
   fonts-dejavu-core fonts-liberation fontconfig
 )

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "export/DocumentTemplate.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <pugixml.hpp>
+#include <vector>
+
+namespace platform {
+class DataSet;
+class MemTable;
+class MsQuery;
+} // namespace platform
+
+// Settings of one document, taken from its import type.
+struct DocumentSettings {
+    QString templatePath; // the template file; the output is named after it
+    QString templateName; // the import type identifier (upper-cased file name)
+    QString rootName = QStringLiteral("forms");
+    QString dateFormat;   // ITF_HOVADATUMFORMAT
+    QString floatFormat;  // ITF_HOVAFLOATFORMAT
+    QString headerCloser; // closing markers, already cut
+    QString lineCloser;
+    QString summaryCloser;
+    bool plainContent = false; // "FORMIMPORT" types: text nodes instead of CDATA
+    QString outputFolder;      // ITF_HOVA; empty: beside the template
+};
+
+// Writes one XML document (UTF-8) from the template rows in a template table and up to three
+// datasets (header, lines, summary), by the general or the invoice rules.
+class TaggedXmlWriter {
+public:
+    // tmpl: the filled template table (cdsTemp); kqdt1/kqdt2: working copies; fieldLookup: the
+    // query for the IMPTIPTET rows (msqImpTipMezoKer); dictionary: the open IMPTIPSZOTAR rows of
+    // the import type (may be null).
+    TaggedXmlWriter(platform::MemTable& tmpl, platform::MemTable& kqdt1, platform::MemTable& kqdt2,
+                    platform::MsQuery& fieldLookup, platform::DataSet* dictionary,
+                    DocumentSettings settings);
+    ~TaggedXmlWriter();
+
+    void setDataSets(platform::DataSet* header, platform::DataSet* lines,
+                     platform::DataSet* summary);
+
+    // The general writer: saves the document when the header set has records and records its
+    // path in LastDocumentFile (cleared first). Returns the path ("" when nothing was saved).
+    QString WriteTaggedDocument();
+    // The invoice writer: always saves; LastDocumentFile stays as it was. Returns the path.
+    QString WriteInvoiceDocument();
+
+private:
+    struct Row {
+        int level = 0;
+        QString mezo, tip, atrib;
+        DataSpec spec;
+    };
+    struct FieldInfo {
+        QString outputName, xmlGroup;
+        int blockType = 0;
+    };
+
+    Row readRow(platform::MemTable& table);
+    void noteClosers(const Row& row); // a row naming a closing marker sets that marker's level
+    std::vector<Row> groupRows();     // the rows of cdsKQDT2, each read once
+    platform::DataSet* source(TemplateSource s) const;
+    const FieldInfo& fieldInfo(const QString& fieldName);
+    QString rowValue(const Row& row, bool invoice, QString& outputName, bool& textField);
+    void createDocument();
+    pugi::xml_node newElement(const QString& name);
+    void nodeContent(pugi::xml_node node, pugi::xml_node parent, const Row& row,
+                     const QString& value, const QString& outputName, bool textField, bool invoice);
+    void writeRow(const Row& row);
+    bool rowNeeded(const Row& row);
+    void writeGroupRows(platform::MemTable& rows);
+    void collectGroup(TemplateSource s);
+    QString outputPath() const;
+    void save(const QString& path);
+
+    platform::MemTable& tmpl_;
+    platform::MemTable& kqdt1_;
+    platform::MemTable& kqdt2_;
+    platform::MsQuery& lookup_;
+    DocumentSettings settings_;
+    platform::DataSet* header_ = nullptr;
+    platform::DataSet* lines_ = nullptr;
+    platform::DataSet* summary_ = nullptr;
+    QHash<QString, QString> dictionary_; // MIT + '\n' + value, upper-cased -> replacement
+    QHash<QString, FieldInfo> fieldInfos_;
+
+    std::unique_ptr<pugi::xml_document> doc_;
+    pugi::xml_node detached_; // holder of the elements attached nowhere
+    pugi::xml_node levelNodes_[6];
+
+    int headerLevel_ = -1, lineLevel_ = -1, summaryLevel_ = 0;
+    QString previousHeaderValue_;
+    bool headerChanged_ = true;
+    bool summaryFirst_ = false;
+    TemplateSource current_ = TemplateSource::Header;
+    TemplateSource previous_ = TemplateSource::Header;
+};

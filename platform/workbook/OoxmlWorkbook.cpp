@@ -1,0 +1,850 @@
+#include "platform/workbook/OoxmlWorkbook.h"
+
+#include "platform/Error.h"
+#include "platform/workbook/CellAddress.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+#include <filesystem>
+#include <map>
+#include <pugixml.hpp>
+#include <set>
+#include <string>
+#include <vector>
+#include <zip.h>
+
+namespace platform {
+
+namespace {
+
+constexpr int kMaxCellText = 32767;
+
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override
+    {
+        out.append(static_cast<const char*>(data), size);
+    }
+};
+
+std::string toXml(const pugi::xml_document& doc)
+{
+    StringWriter w;
+    doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return w.out;
+}
+
+QString qs(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+// Folder part of a part name ("xl/workbook.xml" -> "xl/").
+std::string folderOf(const std::string& part)
+{
+    const auto pos = part.rfind('/');
+    return pos == std::string::npos ? std::string() : part.substr(0, pos + 1);
+}
+
+// Part name a relationship target points to, relative to the folder of its source part.
+std::string resolveTarget(const std::string& folder, std::string target)
+{
+    if (!target.empty() && target[0] == '/')
+        return target.substr(1);
+    std::string base = folder;
+    while (target.rfind("../", 0) == 0) {
+        target.erase(0, 3);
+        if (!base.empty())
+            base.pop_back();
+        const auto pos = base.rfind('/');
+        base = pos == std::string::npos ? std::string() : base.substr(0, pos + 1);
+    }
+    return base + target;
+}
+
+std::string relsPartOf(const std::string& part)
+{
+    const auto pos = part.rfind('/');
+    const std::string folder = pos == std::string::npos ? std::string() : part.substr(0, pos + 1);
+    const std::string name = pos == std::string::npos ? part : part.substr(pos + 1);
+    return folder + "_rels/" + name + ".rels";
+}
+
+bool endsWith(const std::string& s, const std::string& tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The value of the attribute "r:id" whatever the namespace prefix is.
+const char* relationshipId(const pugi::xml_node& node)
+{
+    for (pugi::xml_attribute a : node.attributes()) {
+        const std::string name = a.name();
+        if (name == "id" || endsWith(name, ":id"))
+            return a.value();
+    }
+    return "";
+}
+
+QString builtinFormat(int id)
+{
+    switch (id) {
+    case 0:
+        return QStringLiteral("General");
+    case 1:
+        return QStringLiteral("0");
+    case 2:
+        return QStringLiteral("0.00");
+    case 3:
+        return QStringLiteral("#,##0");
+    case 4:
+        return QStringLiteral("#,##0.00");
+    case 9:
+        return QStringLiteral("0%");
+    case 10:
+        return QStringLiteral("0.00%");
+    case 14:
+        return QStringLiteral("mm-dd-yy");
+    case 15:
+        return QStringLiteral("d-mmm-yy");
+    case 16:
+        return QStringLiteral("d-mmm");
+    case 17:
+        return QStringLiteral("mmm-yy");
+    case 18:
+        return QStringLiteral("h:mm AM/PM");
+    case 19:
+        return QStringLiteral("h:mm:ss AM/PM");
+    case 20:
+        return QStringLiteral("h:mm");
+    case 21:
+        return QStringLiteral("h:mm:ss");
+    case 22:
+        return QStringLiteral("m/d/yy h:mm");
+    case 49:
+        return QStringLiteral("@");
+    default:
+        return QStringLiteral("General");
+    }
+}
+
+bool isDateFormat(const QString& code)
+{
+    // Letters of date and time parts outside quoted text and brackets.
+    bool quoted = false, bracket = false;
+    for (QChar c : code) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == u'[')
+            bracket = true;
+        else if (c == u']')
+            bracket = false;
+        else if (!quoted && !bracket && QStringLiteral("dmyhsDMYHS").contains(c))
+            return true;
+    }
+    return false;
+}
+
+// Texts of cells escape characters XML cannot carry (and a literal escape) as _xHHHH_.
+QString decodeText(const char* utf8)
+{
+    QString text = QString::fromUtf8(utf8);
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = escape.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += text.mid(last, m.capturedStart() - last);
+        out += QChar(static_cast<char16_t>(m.captured(1).toUShort(nullptr, 16)));
+        last = m.capturedEnd();
+    }
+    return out + text.mid(last);
+}
+
+QByteArray encodeText(const QString& text)
+{
+    static const QRegularExpression literal(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
+    QString t = text;
+    t.replace(literal, QStringLiteral("_x005F_\\1"));
+    QString out;
+    for (QChar c : t) {
+        if (c.unicode() < 0x20 && c != u'\t' && c != u'\n')
+            out += QStringLiteral("_x%1_")
+                       .arg(c.unicode(), 4, 16, QChar(u'0'))
+                       .toUpper()
+                       .replace(QLatin1String("_X"), QLatin1String("_x"));
+        else
+            out += c;
+    }
+    return out.toUtf8();
+}
+
+int cellColumn(const pugi::xml_node& c)
+{
+    int row = 0, column = 0;
+    parseCellName(qs(c.attribute("r").value()), row, column);
+    return column;
+}
+
+} // namespace
+
+struct OoxmlWorkbook::Impl {
+    struct Sheet {
+        QString name;
+        std::string part;
+        pugi::xml_document doc;
+        pugi::xml_node sheetData;
+        std::map<int, pugi::xml_node> rows;
+        bool dirty = false;
+    };
+
+    QString path;
+    std::map<std::string, std::string> changedParts; // parts written anew on save
+    std::set<std::string> removedParts;
+    std::string workbookPart;
+    std::vector<std::unique_ptr<Sheet>> sheets;
+    std::vector<QString> sharedStrings;
+    pugi::xml_document styles;
+    std::string stylesPart;
+    pugi::xml_document contentTypes;
+    pugi::xml_document workbookRels;
+    std::map<std::tuple<int, int, QString>, int> derivedStyles; // (xf, kind, value) -> xf
+
+    static std::string readEntry(zip_t* z, const std::string& name, bool required)
+    {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(z, name.c_str(), 0, &st) != 0) {
+            if (required)
+                throw Error(QStringLiteral("The workbook has no part %1").arg(qs(name.c_str())));
+            return {};
+        }
+        zip_file_t* f = zip_fopen(z, name.c_str(), 0);
+        if (!f)
+            throw Error(QStringLiteral("Cannot read the part %1").arg(qs(name.c_str())));
+        std::string data(static_cast<size_t>(st.size), '\0');
+        const zip_int64_t n = zip_fread(f, data.data(), st.size);
+        zip_fclose(f);
+        if (n < 0 || static_cast<zip_uint64_t>(n) != st.size)
+            throw Error(QStringLiteral("Cannot read the part %1").arg(qs(name.c_str())));
+        return data;
+    }
+
+    static void parse(pugi::xml_document& doc, const std::string& data, const std::string& name)
+    {
+        const auto r = doc.load_buffer(data.data(), data.size(),
+                                       pugi::parse_default | pugi::parse_declaration |
+                                           pugi::parse_ws_pcdata_single);
+        if (!r)
+            throw Error(QStringLiteral("Damaged workbook part %1: %2")
+                            .arg(qs(name.c_str()), qs(r.description())));
+    }
+
+    Sheet& sheet(int i) const
+    {
+        if (i < 0 || i >= static_cast<int>(sheets.size()))
+            throw Error(QStringLiteral("No worksheet number %1").arg(i + 1));
+        return *sheets[static_cast<size_t>(i)];
+    }
+
+    pugi::xml_node findCell(const Sheet& s, int row, int column) const
+    {
+        const auto it = s.rows.find(row);
+        if (it == s.rows.end())
+            return {};
+        for (pugi::xml_node c : it->second.children("c"))
+            if (cellColumn(c) == column)
+                return c;
+        return {};
+    }
+
+    pugi::xml_node cellForWrite(Sheet& s, int row, int column)
+    {
+        if (row < 1 || column < 1 || row > 1048576 || column > 16384)
+            throw Error(QStringLiteral("No cell at row %1, column %2").arg(row).arg(column));
+        s.dirty = true;
+        auto it = s.rows.find(row);
+        if (it == s.rows.end()) {
+            const auto next = s.rows.upper_bound(row);
+            pugi::xml_node r = next == s.rows.end()
+                                   ? s.sheetData.append_child("row")
+                                   : s.sheetData.insert_child_before("row", next->second);
+            r.append_attribute("r") = row;
+            it = s.rows.emplace(row, r).first;
+        }
+        pugi::xml_node r = it->second;
+        r.remove_attribute("spans");
+        for (pugi::xml_node c : r.children("c")) {
+            const int col = cellColumn(c);
+            if (col == column)
+                return c;
+            if (col > column) {
+                pugi::xml_node n = r.insert_child_before("c", c);
+                n.append_attribute("r") = cellName(row, column).toUtf8().constData();
+                return n;
+            }
+        }
+        pugi::xml_node n = r.append_child("c");
+        n.append_attribute("r") = cellName(row, column).toUtf8().constData();
+        return n;
+    }
+
+    pugi::xml_node cellXfs() const { return styles.child("styleSheet").child("cellXfs"); }
+
+    pugi::xml_node xf(int index) const
+    {
+        int i = 0;
+        for (pugi::xml_node x : cellXfs().children("xf"))
+            if (i++ == index)
+                return x;
+        return {};
+    }
+
+    QString formatCode(int numFmtId) const
+    {
+        for (pugi::xml_node f : styles.child("styleSheet").child("numFmts").children("numFmt"))
+            if (f.attribute("numFmtId").as_int() == numFmtId)
+                return qs(f.attribute("formatCode").value());
+        return builtinFormat(numFmtId);
+    }
+
+    int numFmtIdOf(const QString& code)
+    {
+        if (code == QLatin1String("General"))
+            return 0;
+        if (code == QLatin1String("@"))
+            return 49;
+        pugi::xml_node root = styles.child("styleSheet");
+        pugi::xml_node fmts = root.child("numFmts");
+        int maxId = 163;
+        for (pugi::xml_node f : fmts.children("numFmt")) {
+            if (qs(f.attribute("formatCode").value()) == code)
+                return f.attribute("numFmtId").as_int();
+            maxId = std::max(maxId, f.attribute("numFmtId").as_int());
+        }
+        if (!fmts)
+            fmts = root.prepend_child("numFmts");
+        pugi::xml_node f = fmts.append_child("numFmt");
+        f.append_attribute("numFmtId") = maxId + 1;
+        f.append_attribute("formatCode") = code.toUtf8().constData();
+        fmts.remove_attribute("count");
+        fmts.append_attribute("count") = static_cast<int>(
+            std::distance(fmts.children("numFmt").begin(), fmts.children("numFmt").end()));
+        return maxId + 1;
+    }
+
+    static void setCount(pugi::xml_node list, const char* child)
+    {
+        const auto n = std::distance(list.children(child).begin(), list.children(child).end());
+        list.remove_attribute("count");
+        list.prepend_attribute("count") = static_cast<int>(n);
+    }
+
+    // A cell format made from format xfIndex with the number format or bold font changed.
+    int derivedStyle(int xfIndex, int kind, const QString& value)
+    {
+        const auto key = std::make_tuple(xfIndex, kind, value);
+        const auto found = derivedStyles.find(key);
+        if (found != derivedStyles.end())
+            return found->second;
+        pugi::xml_node list = cellXfs();
+        if (!list)
+            throw Error(QStringLiteral("The workbook has no cell formats"));
+        pugi::xml_node base = xf(xfIndex);
+        pugi::xml_node copy = base ? list.append_copy(base) : list.append_child("xf");
+        if (kind == 0) {
+            const int id = numFmtIdOf(value);
+            copy.remove_attribute("numFmtId");
+            copy.remove_attribute("applyNumberFormat");
+            copy.append_attribute("numFmtId") = id;
+            copy.append_attribute("applyNumberFormat") = 1;
+        } else {
+            pugi::xml_node fonts = styles.child("styleSheet").child("fonts");
+            pugi::xml_node font;
+            int i = 0;
+            const int fontId = copy.attribute("fontId").as_int();
+            for (pugi::xml_node f : fonts.children("font"))
+                if (i++ == fontId)
+                    font = f;
+            pugi::xml_node bold = font ? fonts.append_copy(font) : fonts.append_child("font");
+            if (!bold.child("b"))
+                bold.prepend_child("b");
+            setCount(fonts, "font");
+            copy.remove_attribute("fontId");
+            copy.remove_attribute("applyFont");
+            copy.append_attribute("fontId") = static_cast<int>(
+                std::distance(fonts.children("font").begin(), fonts.children("font").end()) - 1);
+            copy.append_attribute("applyFont") = 1;
+        }
+        setCount(list, "xf");
+        const int index = static_cast<int>(
+            std::distance(list.children("xf").begin(), list.children("xf").end()) - 1);
+        changedParts[stylesPart];
+        derivedStyles[key] = index;
+        return index;
+    }
+
+    QString cellFormatCode(const pugi::xml_node& c) const
+    {
+        if (!c)
+            return QStringLiteral("General");
+        return formatCode(xf(c.attribute("s").as_int()).attribute("numFmtId").as_int());
+    }
+};
+
+OoxmlWorkbook::OoxmlWorkbook() : d(std::make_unique<Impl>()) {}
+OoxmlWorkbook::~OoxmlWorkbook() = default;
+
+void OoxmlWorkbook::open(const QString& path)
+{
+    auto fresh = std::make_unique<Impl>();
+    fresh->path = path;
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    if (!z)
+        throw Error(QStringLiteral("Cannot open the workbook %1").arg(path));
+    try {
+        pugi::xml_document rootRels;
+        Impl::parse(rootRels, Impl::readEntry(z, "_rels/.rels", true), "_rels/.rels");
+        for (pugi::xml_node r : rootRels.child("Relationships").children("Relationship"))
+            if (endsWith(r.attribute("Type").value(), "/officeDocument"))
+                fresh->workbookPart = resolveTarget("", r.attribute("Target").value());
+        if (fresh->workbookPart.empty())
+            throw Error(QStringLiteral("%1 is no workbook").arg(path));
+        Impl::parse(fresh->contentTypes, Impl::readEntry(z, "[Content_Types].xml", true),
+                    "[Content_Types].xml");
+
+        const std::string folder = folderOf(fresh->workbookPart);
+        pugi::xml_document wb;
+        Impl::parse(wb, Impl::readEntry(z, fresh->workbookPart, true), fresh->workbookPart);
+        const std::string relsPart = relsPartOf(fresh->workbookPart);
+        Impl::parse(fresh->workbookRels, Impl::readEntry(z, relsPart, true), relsPart);
+
+        std::map<std::string, std::string> targets;
+        std::string sharedPart;
+        for (pugi::xml_node r :
+             fresh->workbookRels.child("Relationships").children("Relationship")) {
+            const std::string type = r.attribute("Type").value();
+            const std::string target = resolveTarget(folder, r.attribute("Target").value());
+            targets[r.attribute("Id").value()] = target;
+            if (endsWith(type, "/sharedStrings"))
+                sharedPart = target;
+            else if (endsWith(type, "/styles"))
+                fresh->stylesPart = target;
+        }
+        if (!sharedPart.empty()) {
+            pugi::xml_document sst;
+            Impl::parse(sst, Impl::readEntry(z, sharedPart, true), sharedPart);
+            for (pugi::xml_node si : sst.child("sst").children("si")) {
+                QString text;
+                if (si.child("t"))
+                    text = decodeText(si.child("t").text().get());
+                for (pugi::xml_node run : si.children("r"))
+                    text += decodeText(run.child("t").text().get());
+                fresh->sharedStrings.push_back(text);
+            }
+        }
+        if (fresh->stylesPart.empty())
+            throw Error(QStringLiteral("The workbook %1 has no styles part").arg(path));
+        Impl::parse(fresh->styles, Impl::readEntry(z, fresh->stylesPart, true), fresh->stylesPart);
+
+        for (pugi::xml_node s : wb.child("workbook").child("sheets").children("sheet")) {
+            auto sheet = std::make_unique<Impl::Sheet>();
+            sheet->name = qs(s.attribute("name").value());
+            sheet->part = targets[relationshipId(s)];
+            const std::string data = Impl::readEntry(z, sheet->part, false);
+            if (data.empty())
+                continue; // a chart sheet or a missing part: not a worksheet
+            Impl::parse(sheet->doc, data, sheet->part);
+            sheet->sheetData = sheet->doc.child("worksheet").child("sheetData");
+            if (!sheet->sheetData)
+                continue;
+            int lastRow = 0;
+            for (pugi::xml_node r : sheet->sheetData.children("row")) {
+                int n = r.attribute("r").as_int();
+                if (n <= 0) {
+                    // A row without its number follows the previous one; it gets it written.
+                    n = lastRow + 1;
+                    r.remove_attribute("r");
+                    r.prepend_attribute("r") = n;
+                }
+                lastRow = n;
+                sheet->rows[n] = r;
+                // Cells without a reference take the next position in their row.
+                int col = 0;
+                for (pugi::xml_node c : r.children("c")) {
+                    int cr = 0, cc = 0;
+                    if (!parseCellName(qs(c.attribute("r").value()), cr, cc)) {
+                        cc = col + 1;
+                        c.remove_attribute("r");
+                        c.prepend_attribute("r") = cellName(n, cc).toUtf8().constData();
+                    }
+                    col = cc;
+                }
+            }
+            fresh->sheets.push_back(std::move(sheet));
+        }
+    } catch (...) {
+        zip_discard(z);
+        throw;
+    }
+    zip_discard(z);
+    d = std::move(fresh);
+}
+
+QString OoxmlWorkbook::path() const
+{
+    return d->path;
+}
+
+QStringList OoxmlWorkbook::sheetNames() const
+{
+    QStringList out;
+    for (const auto& s : d->sheets)
+        out << s->name;
+    return out;
+}
+
+int OoxmlWorkbook::sheetIndex(const QString& name) const
+{
+    for (size_t i = 0; i < d->sheets.size(); ++i)
+        if (d->sheets[i]->name.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int OoxmlWorkbook::rowCount(int sheet) const
+{
+    const auto& s = d->sheet(sheet);
+    for (auto it = s.rows.rbegin(); it != s.rows.rend(); ++it)
+        if (it->second.child("c"))
+            return it->first;
+    return 0;
+}
+
+int OoxmlWorkbook::columnCount(int sheet) const
+{
+    int last = 0;
+    for (const auto& [n, r] : d->sheet(sheet).rows)
+        for (pugi::xml_node c : r.children("c"))
+            last = std::max(last, cellColumn(c));
+    return last;
+}
+
+QVariant OoxmlWorkbook::cell(int sheet, int row, int column) const
+{
+    const pugi::xml_node c = d->findCell(d->sheet(sheet), row, column);
+    if (!c)
+        return {};
+    const std::string t = c.attribute("t").value();
+    if (t == "inlineStr") {
+        pugi::xml_node is = c.child("is");
+        QString text = decodeText(is.child("t").text().get());
+        for (pugi::xml_node run : is.children("r"))
+            text += decodeText(run.child("t").text().get());
+        return text;
+    }
+    if (!c.child("v"))
+        return {};
+    const char* v = c.child("v").text().get();
+    if (t == "s") {
+        const int i = c.child("v").text().as_int(-1);
+        if (i < 0 || i >= static_cast<int>(d->sharedStrings.size()))
+            throw Error(
+                QStringLiteral("Damaged shared string reference in %1").arg(cellName(row, column)));
+        return d->sharedStrings[static_cast<size_t>(i)];
+    }
+    if (t == "str" || t == "e")
+        return qs(v);
+    if (t == "b")
+        return c.child("v").text().as_int() != 0;
+    return c.child("v").text().as_double();
+}
+
+QString OoxmlWorkbook::numberFormat(int sheet, int row, int column) const
+{
+    return d->cellFormatCode(d->findCell(d->sheet(sheet), row, column));
+}
+
+bool OoxmlWorkbook::bold(int sheet, int row, int column) const
+{
+    const pugi::xml_node c = d->findCell(d->sheet(sheet), row, column);
+    if (!c)
+        return false;
+    const int fontId = d->xf(c.attribute("s").as_int()).attribute("fontId").as_int();
+    int i = 0;
+    for (pugi::xml_node f : d->styles.child("styleSheet").child("fonts").children("font"))
+        if (i++ == fontId)
+            return f.child("b") && std::string(f.child("b").attribute("val").as_string("1")) != "0";
+    return false;
+}
+
+double OoxmlWorkbook::columnWidth(int sheet, int column) const
+{
+    for (pugi::xml_node c : d->sheet(sheet).doc.child("worksheet").child("cols").children("col"))
+        if (c.attribute("min").as_int() <= column && column <= c.attribute("max").as_int())
+            return c.attribute("width").as_double();
+    return 0;
+}
+
+void OoxmlWorkbook::setCell(int sheet, int row, int column, const QVariant& value)
+{
+    QString text;
+    const bool isText = value.typeId() == QMetaType::QString ||
+                        value.typeId() == QMetaType::QByteArray ||
+                        value.typeId() == QMetaType::QChar;
+    if (isText) {
+        text = value.toString();
+        if (text.size() > kMaxCellText)
+            throw Error(QStringLiteral("The text of cell %1 is longer than %2 characters")
+                            .arg(cellName(row, column))
+                            .arg(kMaxCellText));
+    }
+    auto& s = d->sheet(sheet);
+    pugi::xml_node c = d->cellForWrite(s, row, column);
+    c.remove_attribute("t");
+    while (pugi::xml_node child = c.first_child())
+        c.remove_child(child);
+    if (!value.isValid() || value.isNull())
+        return;
+    if (isText) {
+        c.append_attribute("t") = "inlineStr";
+        pugi::xml_node t = c.append_child("is").append_child("t");
+        t.append_attribute("xml:space") = "preserve";
+        t.text() = encodeText(text).constData();
+        return;
+    }
+    if (value.typeId() == QMetaType::Bool) {
+        c.append_attribute("t") = "b";
+        c.append_child("v").text() = value.toBool() ? "1" : "0";
+        return;
+    }
+    if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = value.typeId() == QMetaType::QDate
+                                 ? QDateTime(value.toDate(), QTime(0, 0))
+                                 : value.toDateTime();
+        if (!isDateFormat(d->cellFormatCode(c))) {
+            const QString code = dt.time() == QTime(0, 0) ? QStringLiteral("yyyy.mm.dd")
+                                                          : QStringLiteral("yyyy.mm.dd hh:mm:ss");
+            const int style = d->derivedStyle(c.attribute("s").as_int(), 0, code);
+            c.remove_attribute("s");
+            c.insert_attribute_after("s", c.attribute("r")) = style;
+        }
+        c.append_child("v").text() =
+            QString::number(dateTimeToSerial(dt), 'g', 17).toUtf8().constData();
+        return;
+    }
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok)
+        throw Error(QStringLiteral("The value of cell %1 is no number").arg(cellName(row, column)));
+    c.append_child("v").text() =
+        QString::number(number, 'g', QLocale::FloatingPointShortest).toUtf8().constData();
+}
+
+void OoxmlWorkbook::setNumberFormat(int sheet, int row, int column, const QString& code)
+{
+    pugi::xml_node c = d->cellForWrite(d->sheet(sheet), row, column);
+    const int s = d->derivedStyle(c.attribute("s").as_int(), 0, code);
+    c.remove_attribute("s");
+    c.insert_attribute_after("s", c.attribute("r")) = s;
+}
+
+void OoxmlWorkbook::setBold(int sheet, int row, int column)
+{
+    pugi::xml_node c = d->cellForWrite(d->sheet(sheet), row, column);
+    const int s = d->derivedStyle(c.attribute("s").as_int(), 1, {});
+    c.remove_attribute("s");
+    c.insert_attribute_after("s", c.attribute("r")) = s;
+}
+
+void OoxmlWorkbook::setColumnWidth(int sheet, int firstColumn, int lastColumn, double width)
+{
+    auto& s = d->sheet(sheet);
+    s.dirty = true;
+    pugi::xml_node ws = s.doc.child("worksheet");
+    pugi::xml_node cols = ws.child("cols");
+    if (!cols)
+        cols = ws.insert_child_before("cols", s.sheetData);
+    // Split existing ranges around the new one, then insert it in order.
+    std::vector<pugi::xml_node> old(cols.children("col").begin(), cols.children("col").end());
+    for (pugi::xml_node c : old) {
+        const int mn = c.attribute("min").as_int(), mx = c.attribute("max").as_int();
+        if (mx < firstColumn || mn > lastColumn)
+            continue;
+        if (mn < firstColumn) {
+            pugi::xml_node left = cols.insert_copy_before(c, c);
+            left.attribute("max") = firstColumn - 1;
+        }
+        if (mx > lastColumn) {
+            pugi::xml_node right = cols.insert_copy_after(c, c);
+            right.attribute("min") = lastColumn + 1;
+        }
+        cols.remove_child(c);
+    }
+    pugi::xml_node before;
+    for (pugi::xml_node c : cols.children("col"))
+        if (c.attribute("min").as_int() > lastColumn) {
+            before = c;
+            break;
+        }
+    pugi::xml_node n = before ? cols.insert_child_before("col", before) : cols.append_child("col");
+    n.append_attribute("min") = firstColumn;
+    n.append_attribute("max") = lastColumn;
+    n.append_attribute("width") = width;
+    n.append_attribute("customWidth") = 1;
+}
+
+void OoxmlWorkbook::deleteColumns(int sheet, int count)
+{
+    if (count <= 0)
+        return;
+    auto& s = d->sheet(sheet);
+    s.dirty = true;
+    for (auto& [row, r] : s.rows) {
+        r.remove_attribute("spans");
+        std::vector<pugi::xml_node> cells(r.children("c").begin(), r.children("c").end());
+        for (pugi::xml_node c : cells) {
+            const int col = cellColumn(c);
+            if (col <= count)
+                r.remove_child(c);
+            else
+                c.attribute("r") = cellName(row, col - count).toUtf8().constData();
+        }
+    }
+    pugi::xml_node ws = s.doc.child("worksheet");
+    pugi::xml_node cols = ws.child("cols");
+    std::vector<pugi::xml_node> colList(cols.children("col").begin(), cols.children("col").end());
+    for (pugi::xml_node c : colList) {
+        const int mn = c.attribute("min").as_int(), mx = c.attribute("max").as_int();
+        if (mx <= count) {
+            cols.remove_child(c);
+            continue;
+        }
+        c.attribute("min") = std::max(1, mn - count);
+        c.attribute("max") = mx - count;
+    }
+    if (cols && !cols.child("col"))
+        ws.remove_child(cols);
+    pugi::xml_node merges = ws.child("mergeCells");
+    std::vector<pugi::xml_node> mergeList(merges.children("mergeCell").begin(),
+                                          merges.children("mergeCell").end());
+    for (pugi::xml_node m : mergeList) {
+        const QStringList ends = qs(m.attribute("ref").value()).split(u':');
+        int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+        if (ends.size() != 2 || !parseCellName(ends[0], r1, c1) ||
+            !parseCellName(ends[1], r2, c2) || c1 <= count) {
+            merges.remove_child(m);
+            continue;
+        }
+        m.attribute("ref") =
+            (cellName(r1, c1 - count) + u':' + cellName(r2, c2 - count)).toUtf8().constData();
+    }
+    if (merges) {
+        Impl::setCount(merges, "mergeCell");
+        if (!merges.child("mergeCell"))
+            ws.remove_child(merges);
+    }
+}
+
+void OoxmlWorkbook::save()
+{
+    saveAs(d->path);
+}
+
+void OoxmlWorkbook::saveAs(const QString& target)
+{
+    bool anyDirty = false;
+    for (auto& s : d->sheets) {
+        if (!s->dirty)
+            continue;
+        anyDirty = true;
+        pugi::xml_node dim = s->doc.child("worksheet").child("dimension");
+        const int rows = rowCount(static_cast<int>(&s - &d->sheets[0]));
+        const int cols = columnCount(static_cast<int>(&s - &d->sheets[0]));
+        if (dim)
+            dim.attribute("ref") =
+                (rows && cols ? QStringLiteral("A1:") + cellName(rows, cols) : QStringLiteral("A1"))
+                    .toUtf8()
+                    .constData();
+        d->changedParts[s->part] = toXml(s->doc);
+    }
+    if (d->changedParts.count(d->stylesPart))
+        d->changedParts[d->stylesPart] = toXml(d->styles);
+    if (anyDirty) {
+        // The calculation chain may name cells that moved or lost their formulas: the program
+        // that opens the workbook builds it again.
+        pugi::xml_node rels = d->workbookRels.child("Relationships");
+        std::vector<pugi::xml_node> relList(rels.children("Relationship").begin(),
+                                            rels.children("Relationship").end());
+        for (pugi::xml_node r : relList)
+            if (endsWith(r.attribute("Type").value(), "/calcChain")) {
+                const std::string part =
+                    resolveTarget(folderOf(d->workbookPart), r.attribute("Target").value());
+                d->removedParts.insert(part);
+                rels.remove_child(r);
+                pugi::xml_node types = d->contentTypes.child("Types");
+                for (pugi::xml_node o : types.children("Override"))
+                    if (std::string(o.attribute("PartName").value()) == "/" + part) {
+                        types.remove_child(o);
+                        break;
+                    }
+                d->changedParts[relsPartOf(d->workbookPart)] = toXml(d->workbookRels);
+                d->changedParts["[Content_Types].xml"] = toXml(d->contentTypes);
+            }
+    }
+
+    const QFileInfo info(target);
+    const QString temp = info.absolutePath() + QStringLiteral("/.~") +
+                         QUuid::createUuid().toString(QUuid::Id128).left(12) +
+                         QStringLiteral(".tmp");
+    QFile::remove(temp);
+    if (!QFile::copy(d->path, temp))
+        throw Error(QStringLiteral("Cannot write the workbook %1").arg(target));
+    QFile(temp).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                               QFile::ReadOther);
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(temp).constData(), 0, &err);
+    auto fail = [&](const QString& why) {
+        if (z)
+            zip_discard(z);
+        QFile::remove(temp);
+        throw Error(QStringLiteral("Cannot write the workbook %1: %2").arg(target, why));
+    };
+    if (!z)
+        fail(QStringLiteral("zip error %1").arg(err));
+    for (const std::string& part : d->removedParts) {
+        const zip_int64_t i = zip_name_locate(z, part.c_str(), 0);
+        if (i >= 0)
+            zip_delete(z, static_cast<zip_uint64_t>(i));
+    }
+    for (const auto& [part, data] : d->changedParts) {
+        zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
+        if (!src || zip_file_add(z, part.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+            if (src)
+                zip_source_free(src);
+            fail(qs(zip_strerror(z)));
+        }
+    }
+    if (zip_close(z) != 0)
+        fail(qs(zip_strerror(z)));
+    z = nullptr;
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(temp).toStdString(),
+                            QFile::encodeName(target).toStdString(), ec);
+    if (ec)
+        fail(QString::fromStdString(ec.message()));
+    d->path = target;
+    d->removedParts.clear();
+    for (auto& s : d->sheets)
+        s->dirty = false;
+}
+
+} // namespace platform

@@ -1,0 +1,249 @@
+#include "export/DocumentExport.h"
+#include "ExportFixture.h"
+#include "export/DataExport.h"
+#include "export/ExportObjects.h"
+#include "platform/sql/ScriptedBackend.h"
+#include "support/SqlFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+const QString kStamp = QStringLiteral("261210093000000");
+
+class DocumentExportTest : public ExportFixture {
+protected:
+    void SetUp() override
+    {
+        ExportFixture::SetUp();
+        db = std::make_unique<SqliteFixture>(QStringList{"../export/export_tables.sql"});
+        useConnection(conn);
+        db->exec("INSERT INTO IMPTIPFEJ (ITF_AZON, ITF_HOVADATUMFORMAT, ITF_HOVAFLOATFORMAT, "
+                 "ITF_FEJSORZARO, ITF_TETSORZARO, ITF_SUMSORZARO, ITF_HOVA) VALUES (:a, "
+                 "'yyyy-mm-ddThh:nn:ss', '0.00', '</Szamla>', '</Tetel>', '</Osszesito>', "
+                 "'.\\kimenet\\')",
+                 {{"a", "EDI"}});
+        db->exec("INSERT INTO IMPTIPFEJ (ITF_AZON, ITF_HOVAFLOATFORMAT, ITF_TETSORZARO, "
+                 "ITF_HOVADATUMFORMAT) VALUES ('EDITESCOINV', '0.00', '</Tetel>', 'yyyy')");
+        db->exec("INSERT INTO IMPTIPTET VALUES ('EDI', 'ST_ID', 'azon', NULL, 0)");
+        db->exec("INSERT INTO IMPTIPTET VALUES ('EDI', 'SR_AFAKOD', ' kulcs ', NULL, 0)");
+        db->exec("INSERT INTO IMPTIPSZOTAR VALUES ('EDI', 'SF_DEVNEM', 'HUF', 'Ft')");
+        makeSets();
+    }
+    void TearDown() override
+    {
+        core.reset();
+        db.reset();
+        ExportFixture::TearDown();
+    }
+
+    static std::unique_ptr<MemTable> set(const std::vector<FieldDef>& defs,
+                                         const std::vector<QVariantList>& rows)
+    {
+        auto t = std::make_unique<MemTable>();
+        for (const FieldDef& d : defs)
+            t->addFieldDef(d);
+        t->createDataSet();
+        for (const QVariantList& r : rows) {
+            t->append();
+            for (int i = 0; i < r.size(); ++i)
+                t->field(i).setValue(r[i]);
+            t->post();
+        }
+        t->first();
+        return t;
+    }
+    void makeSets()
+    {
+        header = set({{"SF_ID", FieldType::Integer},
+                      {"SF_KELTE", FieldType::DateTime},
+                      {"SF_UGYFELNEV", FieldType::String, 50},
+                      {"SF_DEVNEM", FieldType::String, 5}},
+                     {{7, QDateTime(QDate(2024, 1, 31), QTime(0, 0)),
+                       QStringLiteral("Kovács & Társa <Kft>"), "huf"}});
+        lines = set({{"ST_ID", FieldType::Integer},
+                     {"ST_CIKKNEV", FieldType::String, 50},
+                     {"ST_NE", FieldType::Float}},
+                    {{1, "Csavar", 100.5}, {2, "Anya", 20}});
+        summary = set({{"SR_AFAKOD", FieldType::String, 5}, {"SR_NE", FieldType::Float}},
+                      {{"27%", 120.5}});
+    }
+    QString templateCopy(const QString& name, const QString& folder = QStringLiteral("sablon"))
+    {
+        QDir().mkpath(path(folder));
+        QFile::copy(QStringLiteral(MERKANT_FIXTURES_DIR "/export/") + name,
+                    path(folder + u'/' + name));
+        return path(folder + u'/' + name);
+    }
+
+    std::unique_ptr<SqliteFixture> db;
+    MsConnection conn;
+    std::unique_ptr<MemTable> header, lines, summary;
+};
+
+// The general writer on a template with header, line and summary groups: dates split at "T",
+// float format, CDATA for texts, the dictionary, output names, attribute pairs, the line group
+// repeated per line record; the file goes to the import type's folder under the program folder.
+TEST_F(DocumentExportTest, GeneralWriterOnTheTemplateExample)
+{
+    DocumentExport(templateCopy("EDI.txt"), 0, header.get(), lines.get(), summary.get());
+    const QString out = path("kimenet/EDI") + kStamp + ".xml";
+    EXPECT_EQ(LastDocumentFile, out);
+    EXPECT_EQ(readBytes(out), fixture("edi_expected.xml"));
+    EXPECT_EQ(waiter.waits, std::vector<int>{100});
+    EXPECT_EQ(TExportObjects::instance().cdsTemp2->recordCount(), 12);
+}
+
+TEST_F(DocumentExportTest, FormImportTypesWriteTextNodes)
+{
+    db->exec("INSERT INTO IMPTIPFEJ (ITF_AZON, ITF_XMLDOCNYITO, ITF_FEJSORZARO) VALUES "
+             "('XFORMIMPORT', '  ', '</Szamla>')");
+    const QString tmpl = templateCopy("EDI.txt");
+    const QString renamed = path("sablon/xformimport.txt");
+    QFile::rename(tmpl, renamed);
+    DocumentExport(renamed, 0, header.get(), lines.get(), summary.get());
+    const QString text = QString::fromUtf8(readBytes(LastDocumentFile));
+    EXPECT_TRUE(LastDocumentFile.startsWith(path("sablon/xformimport") + kStamp));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Vevo>Kovács &amp; Társa &lt;Kft&gt;</Vevo>")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("<Deviza>huf</Deviza>")))
+        << "another type's dictionary";
+    EXPECT_TRUE(text.contains(QStringLiteral("<forms>"))) << "a blank root setting gives forms";
+}
+
+TEST_F(DocumentExportTest, InvoiceWriterRepeatsOnlyTheLineLevels)
+{
+    LastDocumentFile = QStringLiteral("előző");
+    const QString tmpl = templateCopy("EDITESCOINV.TXT");
+    DocumentExport(tmpl, 0, header.get(), lines.get(), summary.get());
+    EXPECT_EQ(LastDocumentFile, QStringLiteral("előző")) << "the invoice writer leaves it";
+    EXPECT_EQ(readBytes(path("sablon/EDITESCOINV") + kStamp + ".xml"),
+              fixture("invoice_expected.xml"));
+}
+
+TEST_F(DocumentExportTest, EmptyHeaderSetWritesNoDocument)
+{
+    header->emptyDataSet();
+    DocumentExport(templateCopy("EDI.txt"), 0, header.get(), lines.get(), summary.get());
+    EXPECT_TRUE(LastDocumentFile.isEmpty());
+    EXPECT_FALSE(QDir(path("kimenet")).exists() &&
+                 !QDir(path("kimenet")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(DocumentExportTest, TemplateFoundInTheDefaultFolderOrChosen)
+{
+    templateCopy("EDI.txt", "export/DTDKQ");
+    DocumentExport(path("nincs/ilyen/EDI.txt"), 0, header.get(), lines.get(), summary.get());
+    EXPECT_EQ(LastDocumentFile, path("kimenet/EDI") + kStamp + ".xml");
+    EXPECT_TRUE(dialogs.records.empty());
+
+    // Neither exists: the user is asked; cancelling ends without output.
+    LastDocumentFile.clear();
+    DocumentExport(path("nincs/MAS.txt"), 0, header.get(), lines.get(), summary.get());
+    ASSERT_EQ(dialogs.records.size(), 1u);
+    EXPECT_EQ(dialogs.records[0].kind, FakeDialogs::Kind::OpenFile);
+    EXPECT_EQ(dialogs.records[0].buttons, path("export/DTDKQ/"));
+    EXPECT_TRUE(LastDocumentFile.isEmpty());
+}
+
+TEST_F(DocumentExportTest, RowWithoutSourceTagIsRejected)
+{
+    QDir().mkpath(path("sablon"));
+    writeBytes(path("sablon/EDI.txt"), "-|forms|GROUP:#KQDS1:SF_ID|\r\n--|Hibas|DATA:SF_ID|\r\n");
+    try {
+        DocumentExport(path("sablon/EDI.txt"), 0, header.get(), lines.get(), summary.get());
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Hibás sablon")))
+            << e.message().toStdString();
+    }
+}
+
+// A document through the dispatcher's KQS format: the template is named by the import type's
+// identifier (found in the default template folder), the header set is its source query, the
+// line and summary sets the default invoice queries. A scripted server answers the T-SQL.
+class ScriptedDocument : public ExportFixture {
+protected:
+    ScriptedFixture server;
+    MsConnection conn;
+};
+
+TEST_F(ScriptedDocument, ReachedFromTheDispatcher)
+{
+    useConnection(conn);
+    QDir().mkpath(path("export/DTDKQ"));
+    QFile::copy(QStringLiteral(MERKANT_FIXTURES_DIR "/export/EDI.txt"),
+                path("export/DTDKQ/EDI.txt"));
+    using Reply = ScriptedBackend::Reply;
+    server.backend->on(
+        QStringLiteral("select * from IMPTIPFEJ where ITF_AZON = :ITF_AZON"),
+        Reply::table({"ITF_AZON", "ITF_TIP", "ITF_SQL", "ITF_HOVATIP", "ITF_HOVA",
+                      "ITF_XMLDOCNYITO", "ITF_HOVADATUMFORMAT", "ITF_HOVAFLOATFORMAT",
+                      "ITF_FEJSORZARO", "ITF_TETSORZARO", "ITF_SUMSORZARO"},
+                     {{"EDI", "MSQ", "select fej", "KQS", path("kimenet"), "", "", "", "</Szamla>",
+                       "</Tetel>", "</Osszesito>"}}));
+    server.backend->on(QStringLiteral("select fej"),
+                       Reply::table({"SF_ID", "SF_KELTE", "SF_UGYFELNEV", "SF_DEVNEM"},
+                                    {{7, "2024-01-31", QStringLiteral("Vevő"), "HUF"}}));
+    server.backend->on(QStringLiteral("select * from IMPTIPSZOTAR where ITS_ITF_AZON = "
+                                      ":ITS_ITF_AZON"),
+                       Reply::table({"ITS_ITF_AZON", "ITS_MIT", "ITS_ERTEKROL", "ITS_ERTEKRE"},
+                                    {{"EDI", "SF_DEVNEM", "huf", "Ft"}}));
+    server.backend->on([](const QString&) { return true; }, Reply::table({"X"}, {}));
+    DataExport(nullptr, QStringLiteral("EDI"));
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Kész")});
+    EXPECT_EQ(LastDocumentFile, path("kimenet/EDI") + kStamp + ".xml");
+    const QString text = QString::fromUtf8(readBytes(LastDocumentFile));
+    EXPECT_TRUE(text.contains(QStringLiteral("<![CDATA[Vevő]]>"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("<Deviza><![CDATA[Ft]]></Deviza>")));
+    EXPECT_TRUE(server.backend->statementTexts().contains(InvoiceLinesSql()));
+}
+
+// Sets not given are read with the default invoice queries and the invoice identifier.
+TEST(DocumentExportQueries, DefaultQueriesRunWithTheInvoiceIdentifier)
+{
+    QTemporaryDir dir;
+    ScriptedFixture server;
+    server.backend->on(QStringLiteral("select * from IMPTIPSZOTAR where ITS_ITF_AZON = "
+                                      ":ITS_ITF_AZON"),
+                       ScriptedBackend::Reply::table(
+                           {"ITS_ITF_AZON", "ITS_MIT", "ITS_ERTEKROL", "ITS_ERTEKRE"}, {}));
+    server.backend->on([](const QString&) { return true; },
+                       ScriptedBackend::Reply::table({"X"}, {}));
+    TGlobalRutinsCore core;
+    MsConnection conn;
+    core.msqTemp->setConnection(&conn);
+    platform::FakeDialogs dialogs;
+    platform::FakeWaiter waiter;
+    platform::FakeKeys keys;
+    setServices({&waiter, &keys, &dialogs});
+    ProgramDir = dir.path() + u'/';
+    const QString tmpl = dir.path() + QStringLiteral("/EDI.txt");
+    QFile::copy(QStringLiteral(MERKANT_FIXTURES_DIR "/export/EDI.txt"), tmpl);
+    MemTable header;
+    header.addFieldDef(QStringLiteral("SF_ID"), FieldType::Integer);
+    header.createDataSet();
+    DocumentExport(tmpl, 0, &header, nullptr, nullptr);
+    const auto& st = server.backend->statements();
+    bool linesRan = false, summaryRan = false;
+    for (const auto& s : st) {
+        if (s.text == InvoiceLinesSql()) {
+            linesRan = true;
+            ASSERT_EQ(s.params.size(), 1u);
+            EXPECT_EQ(s.params[0].second.toInt(), 0);
+        }
+        if (s.text == InvoiceSummarySql(0))
+            summaryRan = true;
+    }
+    EXPECT_TRUE(linesRan);
+    EXPECT_TRUE(summaryRan);
+    EXPECT_TRUE(InvoiceSummarySql(0).contains(QLatin1String("where SF_ID in (0) group by SF_ID")));
+    setServices({});
+    ResetGlobals();
+}
+
+} // namespace

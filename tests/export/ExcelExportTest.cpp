@@ -1,0 +1,186 @@
+#include "ExportFixture.h"
+#include "export/uExport2Excel.h"
+#include "platform/workbook/CellAddress.h"
+#include "platform/workbook/OoxmlWorkbook.h"
+#include "platform/workbook/OpenpyxlReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class SpreadsheetExport : public ExportFixture {
+protected:
+    // A table of n integer fields (F1..Fn) with one row.
+    static std::unique_ptr<MemTable> wide(int n)
+    {
+        auto t = std::make_unique<MemTable>();
+        for (int i = 1; i <= n; ++i)
+            t->addFieldDef(QStringLiteral("F%1").arg(i), FieldType::Integer);
+        t->createDataSet();
+        t->append();
+        for (int i = 0; i < n; ++i)
+            t->field(i).setAsInteger(i + 1);
+        t->post();
+        return t;
+    }
+    QString copyOf(const char* name)
+    {
+        const QString p = path(QString::fromLatin1(name));
+        QFile::copy(QStringLiteral(MERKANT_FIXTURES_DIR "/export/") + QString::fromLatin1(name), p);
+        QFile(p).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return p;
+    }
+};
+
+// A new workbook: sheet "Export", bold header, text columns formatted "@" on rows 1..N before
+// the values, numbers and dates as such, width 20, opened for the user.
+TEST_F(SpreadsheetExport, NewWorkbookLayout)
+{
+    auto t = sample();
+    ASSERT_TRUE(ExcelExport(t.get(), {}, true, false));
+    const QString file = path("export/Export_20261210_093000000.xlsx");
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(opened(), std::vector<QString>{file});
+    EXPECT_TRUE(dialogs.records.empty());
+
+    const QJsonObject py = ReadWithOpenpyxl(file);
+    EXPECT_EQ(py.value("sheets").toArray().size(), 1);
+    EXPECT_EQ(py.value("sheets").toArray().at(0).toString(), "Export");
+    const char* header[] = {"KOD", "NEV", "Mennyiség", "Ár", "KELT", "MEGJ"};
+    const bool text[] = {true, true, false, false, false, true};
+    for (int c = 0; c < 6; ++c) {
+        const QString col = columnLetters(c + 1);
+        const QJsonObject h = OpenpyxlCell(py, "Export", col + "1");
+        EXPECT_EQ(h.value("v").toString(), QString::fromUtf8(header[c]));
+        EXPECT_TRUE(h.value("bold").toBool());
+        for (int r = 1; r <= 4; ++r)
+            EXPECT_EQ(
+                OpenpyxlCell(py, "Export", col + QString::number(r)).value("fmt").toString() == "@",
+                text[c])
+                << col.toStdString() << r;
+    }
+    EXPECT_EQ(OpenpyxlCell(py, "Export", "B2").value("v").toString(),
+              QStringLiteral("Árvíztűrő tükörfúrógép"));
+    EXPECT_EQ(OpenpyxlCell(py, "Export", "C2").value("t").toString(), "int");
+    EXPECT_EQ(OpenpyxlCell(py, "Export", "D2").value("v").toDouble(), 1234.5);
+    EXPECT_EQ(OpenpyxlCell(py, "Export", "D4").value("v").toDouble(), -0.25);
+    EXPECT_EQ(OpenpyxlCell(py, "Export", "E2").value("v").toString(), "2024-01-31T00:00:00");
+    EXPECT_EQ(OpenpyxlCell(py, "Export", "E4").value("v").toString(), "2024-12-24T18:30:05");
+    EXPECT_FALSE(OpenpyxlCell(py, "Export", "C3").contains("v")) << "NULL stays empty";
+    EXPECT_EQ(OpenpyxlCell(py, "Export", "F2").value("v").toString(), "jegyzet");
+    const QJsonObject widths = py.value("widths").toObject().value("Export").toObject();
+    EXPECT_NEAR(widths.value("A").toDouble(), 20.7, 0.1);
+    EXPECT_GT(widths.value("B").toDouble(), 20.7) << "a wider text widens its column";
+
+    OoxmlWorkbook ours;
+    ours.open(file);
+    EXPECT_EQ(ours.rowCount(0), 4);
+    EXPECT_EQ(ours.cell(0, 4, 2).toString(), QStringLiteral("két\r\nsor <b>"));
+}
+
+TEST_F(SpreadsheetExport, ColumnLimitAndVisibleFields)
+{
+    auto ok = wide(130);
+    ASSERT_TRUE(ExcelExport(ok.get(), {}, false, false));
+    OoxmlWorkbook book;
+    book.open(opened().back());
+    EXPECT_EQ(book.cell(0, 1, 130).toString(), "F130") << "the last column is DZ";
+    EXPECT_EQ(book.cell(0, 2, 130).toDouble(), 130);
+
+    auto tooWide = wide(131);
+    EXPECT_FALSE(ExcelExport(tooWide.get(), {}, false, false));
+    ASSERT_EQ(dialogs.records.size(), 1u);
+    EXPECT_EQ(dialogs.records[0].text,
+              QStringLiteral("Hiba történt az exportálás folyamata alatt!"));
+    EXPECT_EQ(dialogs.records[0].msgKind, MsgKind::Error);
+    tooWide->field(5).setVisible(false);
+    EXPECT_TRUE(ExcelExport(tooWide.get(), {}, false, true)) << "130 visible fields are enough";
+
+    auto t = sample();
+    t->field(1).setVisible(false);
+    ASSERT_TRUE(ExcelExport(t.get(), {}, false, true));
+    book.open(opened().back());
+    EXPECT_EQ(book.cell(0, 1, 1).toString(), "KOD");
+    EXPECT_EQ(book.cell(0, 1, 2).toString(), "MENNY");
+    EXPECT_EQ(book.cell(0, 2, 2).toDouble(), 3) << "the two visible fields are adjacent";
+    EXPECT_EQ(book.columnCount(0), 5);
+}
+
+TEST_F(SpreadsheetExport, EmptyDataSetGivesTheHeaderOnly)
+{
+    auto t = sample();
+    t->emptyDataSet();
+    ASSERT_TRUE(ExcelExport(t.get(), {}, false, false));
+    OoxmlWorkbook book;
+    book.open(opened().back());
+    EXPECT_EQ(book.rowCount(0), 1);
+    EXPECT_EQ(book.numberFormat(0, 1, 1), "@");
+    EXPECT_EQ(book.numberFormat(0, 2, 1), "General") << "the text format covers rows 1 to 1";
+}
+
+// A template: its export sheet gets the header (display names, bold, width 16) and the rows in
+// place of the previous export's columns; other sheets stay; the file is saved.
+TEST_F(SpreadsheetExport, TemplateFilledOnItsExportSheet)
+{
+    const QString file = copyOf("template.xlsx");
+    auto t = sample();
+    t->field(1).setVisible(false);
+    EXPECT_FALSE(ExcelExport(t.get(), file, false, true));
+    EXPECT_TRUE(dialogs.records.empty());
+    EXPECT_TRUE(opened().empty());
+
+    OoxmlWorkbook book;
+    book.open(file);
+    const int s = book.sheetIndex("Export");
+    EXPECT_EQ(book.cell(s, 1, 1).toString(), "KOD");
+    EXPECT_EQ(book.cell(s, 1, 2).toString(), QStringLiteral("Mennyiség"));
+    EXPECT_TRUE(book.bold(s, 1, 2));
+    EXPECT_EQ(book.cell(s, 2, 3).toDouble(), 1234.5);
+    EXPECT_EQ(book.numberFormat(s, 3, 1), "@");
+    EXPECT_EQ(book.numberFormat(s, 4, 5), "@") << "memo column formatted as text to row N";
+    EXPECT_EQ(book.numberFormat(s, 2, 2), "General");
+    EXPECT_EQ(book.columnWidth(s, 2), 16);
+    EXPECT_EQ(book.columnCount(s), 5) << "six old columns deleted, five written";
+    EXPECT_EQ(book.cell(0, 1, 1).toString(), QStringLiteral("Megjegyzés"));
+
+    const QJsonObject py = ReadWithOpenpyxl(file);
+    EXPECT_EQ(OpenpyxlCell(py, "Export", "A4").value("v").toString(), "C-3");
+    EXPECT_EQ(OpenpyxlCell(py, "Export", "D2").value("v").toString(), "2024-01-31T00:00:00");
+}
+
+TEST_F(SpreadsheetExport, TemplateFailures)
+{
+    // A workbook that cannot be opened: no message, nothing written.
+    writeBytes(path("rossz.xlsx"), "nem munkafüzet");
+    auto t = sample();
+    bool failed = false;
+    EXPECT_FALSE(ExcelExport(t.get(), path("rossz.xlsx"), false, false, &failed));
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(dialogs.records.empty());
+
+    // Without an EXPORT-like sheet the last sheet is filled; more than 130 fields fail there.
+    const QString file = copyOf("ado_template.xlsx");
+    const QByteArray before = readBytes(file);
+    auto tooWide = wide(131);
+    EXPECT_FALSE(ExcelExport(tooWide.get(), file, false, false, &failed));
+    EXPECT_TRUE(failed);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0],
+              QStringLiteral("Hiba az EXCEL export során!\rEredeti hiba: Több mint \"130\" oszlop "
+                             "van. Kérem csökkentse a látható oszlopok számát a táblázat fejléc "
+                             "beállításával!"));
+    EXPECT_EQ(readBytes(file), before);
+
+    EXPECT_FALSE(ExcelExport(t.get(), file, false, false, &failed));
+    EXPECT_FALSE(failed);
+    OoxmlWorkbook book;
+    book.open(file);
+    EXPECT_EQ(book.cell(1, 1, 1).toString(), "KOD") << "the last sheet, Adat";
+    EXPECT_EQ(book.cell(0, 1, 1).toString(), QStringLiteral("első lap"));
+}
+
+} // namespace

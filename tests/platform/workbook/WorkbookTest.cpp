@@ -1,0 +1,192 @@
+#include "../text/FileSizeLimit.h"
+#include "platform/Error.h"
+#include "platform/text/Cp1250.h"
+#include "platform/workbook/CellAddress.h"
+#include "platform/workbook/OoxmlWorkbook.h"
+#include "platform/workbook/OpenpyxlReader.h"
+#include "platform/workbook/XlsxWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+const QString kTemplate = QStringLiteral(MERKANT_FIXTURES_DIR "/export/template.xlsx");
+const QString kHungarian = QStringLiteral("Árvíztűrő tükörfúrógép");
+
+TEST(CellAddress, LettersNumbersAndNames)
+{
+    const struct {
+        int column;
+        const char* letters;
+    } cases[] = {{1, "A"},    {26, "Z"},   {27, "AA"},  {52, "AZ"},
+                 {130, "DZ"}, {702, "ZZ"}, {703, "AAA"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(columnLetters(c.column), QString::fromLatin1(c.letters)) << c.column;
+        EXPECT_EQ(columnNumber(QString::fromLatin1(c.letters).toLower()), c.column);
+    }
+    int row = 0, column = 0;
+    ASSERT_TRUE(parseCellName(QStringLiteral("$AB$12"), row, column));
+    EXPECT_EQ(row, 12);
+    EXPECT_EQ(column, 28);
+    EXPECT_FALSE(parseCellName(QStringLiteral("12AB"), row, column));
+    EXPECT_FALSE(parseCellName(QStringLiteral("A0"), row, column));
+    const QDateTime dt(QDate(2024, 1, 31), QTime(13, 30, 15));
+    EXPECT_DOUBLE_EQ(dateTimeToSerial(QDateTime(QDate(2024, 1, 31), QTime(0, 0))), 45322.0);
+    EXPECT_EQ(serialToDateTime(dateTimeToSerial(dt)), dt);
+}
+
+class Workbooks : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir.path() + u'/' + name; }
+    QString copyOfTemplate()
+    {
+        const QString p = path(QStringLiteral("template.xlsx"));
+        QFile::copy(kTemplate, p);
+        QFile(p).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return p;
+    }
+    QTemporaryDir dir;
+};
+
+// A new workbook is read back alike by our own reader and by openpyxl: texts with Hungarian
+// letters, numbers, dates, a formatted blank, bold, number formats and widths.
+TEST_F(Workbooks, NewWorkbookReadsBackAlikeInBothReaders)
+{
+    const QString file = path(QStringLiteral("uj.xlsx"));
+    {
+        XlsxWriter w(file);
+        w.addSheet(QStringLiteral("Lap"));
+        w.writeString(1, 1, kHungarian, w.format(true, QStringLiteral("@")));
+        w.writeNumber(1, 2, 3.25);
+        w.writeDateTime(2, 1, QDateTime(QDate(2024, 1, 31), QTime(0, 0)),
+                        w.format(false, QStringLiteral("yyyy.mm.dd")));
+        w.writeBlank(2, 2, w.format(false, QStringLiteral("@")));
+        w.writeBoolean(3, 1, true);
+        w.setColumnWidth(1, 2, 20);
+        EXPECT_FALSE(QFileInfo::exists(file)) << "nothing is at the target before close";
+        w.close();
+    }
+    OoxmlWorkbook book;
+    book.open(file);
+    EXPECT_EQ(book.sheetNames(), QStringList{QStringLiteral("Lap")});
+    EXPECT_EQ(book.cell(0, 1, 1).toString(), kHungarian);
+    EXPECT_TRUE(book.bold(0, 1, 1));
+    EXPECT_EQ(book.numberFormat(0, 1, 1), QStringLiteral("@"));
+    EXPECT_DOUBLE_EQ(book.cell(0, 1, 2).toDouble(), 3.25);
+    EXPECT_FALSE(book.bold(0, 1, 2));
+    EXPECT_EQ(serialToDateTime(book.cell(0, 2, 1).toDouble()).date(), QDate(2024, 1, 31));
+    EXPECT_EQ(book.numberFormat(0, 2, 1), QStringLiteral("yyyy.mm.dd"));
+    EXPECT_FALSE(book.cell(0, 2, 2).isValid());
+    EXPECT_EQ(book.numberFormat(0, 2, 2), QStringLiteral("@"));
+    EXPECT_EQ(book.cell(0, 3, 1), QVariant(true));
+    EXPECT_NEAR(book.columnWidth(0, 2), 20.7, 0.1);
+    EXPECT_EQ(book.rowCount(0), 3);
+    EXPECT_EQ(book.columnCount(0), 2);
+
+    const QJsonObject py = ReadWithOpenpyxl(file);
+    EXPECT_EQ(OpenpyxlCell(py, "Lap", "A1").value("v").toString(), kHungarian);
+    EXPECT_TRUE(OpenpyxlCell(py, "Lap", "A1").value("bold").toBool());
+    EXPECT_EQ(OpenpyxlCell(py, "Lap", "A1").value("fmt").toString(), "@");
+    EXPECT_EQ(OpenpyxlCell(py, "Lap", "B1").value("v").toDouble(), 3.25);
+    EXPECT_EQ(OpenpyxlCell(py, "Lap", "A2").value("v").toString(), "2024-01-31T00:00:00");
+    EXPECT_EQ(OpenpyxlCell(py, "Lap", "B2").value("fmt").toString(), "@");
+    EXPECT_EQ(OpenpyxlCell(py, "Lap", "A3").value("t").toString(), "bool");
+}
+
+// An existing workbook keeps what it was not told to change; written cells, formats, moved
+// columns and widths read back in both readers.
+TEST_F(Workbooks, ExistingWorkbookChangedAndSaved)
+{
+    const QString file = copyOfTemplate();
+    OoxmlWorkbook book;
+    book.open(file);
+    ASSERT_EQ(book.sheetNames(), (QStringList{"Adatok", "Export"}));
+    EXPECT_EQ(book.sheetIndex(QStringLiteral("EXPORT")), 1);
+    EXPECT_EQ(book.cell(0, 1, 1).toString(), QStringLiteral("Megjegyzés"));
+    EXPECT_EQ(book.cell(0, 1, 2).toDouble(), 42);
+    EXPECT_EQ(book.columnCount(1), 4);
+
+    book.deleteColumns(1, 2); // régi3 and the user's column move to A and B
+    EXPECT_EQ(book.cell(1, 1, 1).toString(), QStringLiteral("régi3"));
+    EXPECT_EQ(book.cell(1, 1, 2).toString(), QStringLiteral("saját oszlop"));
+    EXPECT_EQ(book.columnWidth(1, 2), 33);
+    book.setCell(1, 3, 1, kHungarian);
+    book.setCell(1, 6, 1, QStringLiteral("két\r\nsor _x0041_"));
+    book.setCell(1, 3, 2, 12.5);
+    book.setCell(1, 4, 1, QDateTime(QDate(2025, 2, 3), QTime(4, 5, 6)));
+    book.setCell(1, 5, 3, QVariant()); // an empty cell with a format
+    book.setNumberFormat(1, 5, 3, QStringLiteral("@"));
+    book.setBold(1, 3, 1);
+    book.setColumnWidth(1, 3, 3, 16);
+    book.save();
+
+    OoxmlWorkbook again;
+    again.open(file);
+    EXPECT_EQ(again.cell(0, 1, 1).toString(), QStringLiteral("Megjegyzés"));
+    EXPECT_EQ(again.cell(1, 2, 2).toString(), QStringLiteral("marad"));
+    EXPECT_EQ(again.cell(1, 3, 1).toString(), kHungarian);
+    EXPECT_EQ(again.cell(1, 6, 1).toString(), QStringLiteral("két\r\nsor _x0041_"));
+    EXPECT_TRUE(again.bold(1, 3, 1));
+    EXPECT_EQ(again.cell(1, 3, 2).toDouble(), 12.5);
+    EXPECT_EQ(serialToDateTime(again.cell(1, 4, 1).toDouble()),
+              QDateTime(QDate(2025, 2, 3), QTime(4, 5, 6)));
+    EXPECT_EQ(again.numberFormat(1, 4, 1), QStringLiteral("yyyy.mm.dd hh:mm:ss"));
+    EXPECT_EQ(again.numberFormat(1, 5, 3), QStringLiteral("@"));
+    EXPECT_EQ(again.columnWidth(1, 3), 16);
+
+    const QJsonObject py = ReadWithOpenpyxl(file);
+    EXPECT_EQ(OpenpyxlCell(py, "Adatok", "B1").value("v").toInt(), 42);
+    EXPECT_EQ(OpenpyxlCell(py, "Export", "A1").value("v").toString(), "régi3");
+    EXPECT_TRUE(OpenpyxlCell(py, "Export", "A1").value("bold").toBool());
+    EXPECT_TRUE(OpenpyxlCell(py, "Export", "D1").isEmpty()) << "the old column D moved left";
+    EXPECT_EQ(OpenpyxlCell(py, "Export", "A3").value("v").toString(), kHungarian);
+    EXPECT_EQ(OpenpyxlCell(py, "Export", "A4").value("v").toString(), "2025-02-03T04:05:06");
+    EXPECT_EQ(OpenpyxlCell(py, "Export", "C5").value("fmt").toString(), "@");
+    EXPECT_EQ(py.value("widths").toObject().value("Export").toObject().value("B").toDouble(), 33);
+}
+
+TEST_F(Workbooks, RefusalsLeaveTheFileAsItWas)
+{
+    const QString file = copyOfTemplate();
+    const QByteArray before = readWholeFile(file);
+    OoxmlWorkbook book;
+    book.open(file);
+    EXPECT_THROW(book.setCell(1, 1, 1, QString(32768, u'x')), Error);
+    book.setCell(1, 9, 9, QStringLiteral("új"));
+    {
+        FileSizeLimit limit(1000); // the disk fills up while the workbook is written
+        EXPECT_THROW(book.save(), Error);
+    }
+    EXPECT_EQ(readWholeFile(file), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"template.xlsx"})
+        << "no temporary file is left behind";
+
+    const QString damaged = path(QStringLiteral("rossz.xlsx"));
+    writeWholeFile(damaged, "PK\x03\x04 not a workbook");
+    EXPECT_THROW(book.open(damaged), Error);
+    EXPECT_EQ(book.cell(1, 9, 9).toString(), QStringLiteral("új"))
+        << "a failed open keeps the book";
+}
+
+TEST_F(Workbooks, NewWorkbookFailureLeavesNoFile)
+{
+    const QString file = path(QStringLiteral("nagy.xlsx"));
+    {
+        XlsxWriter w(file);
+        w.addSheet(QStringLiteral("Lap"));
+        for (int r = 1; r <= 2000; ++r)
+            w.writeString(r, 1, kHungarian + QString::number(r));
+        FileSizeLimit limit(2000);
+        EXPECT_THROW(w.close(), Error);
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    XlsxWriter w(path(QStringLiteral("x.xlsx")));
+    EXPECT_THROW(w.addSheet(QStringLiteral("rossz[név]")), Error);
+}
+
+} // namespace
