@@ -62,6 +62,10 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     NameTheProgram();
+    if (!LoadQtTranslations())
+        std::fputs("merkant-install: Qt's Hungarian translations (qtbase_hu.qm) were not found; "
+                   "Qt's own dialogs speak English.\n",
+                   stderr);
 
     platform::RealWaiter waiter;
     platform::RealClock clock;

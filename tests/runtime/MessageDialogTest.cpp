@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTranslator>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -331,6 +335,45 @@ TEST(MessageDialog, QuestionRendersToPng)
     EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() / 2),
               QApplication::palette().color(QPalette::ToolTipBase));
     EXPECT_TRUE(image.save(out + "/message-question.png"));
+}
+
+} // namespace
+
+namespace {
+
+// Qt's own dialogs speak Hungarian once the translations are loaded, as the program loads them.
+TEST(QtTranslations, FileDialogAndMessageBoxCaptionsAreHungarian)
+{
+    QTranslator* translator = LoadQtTranslations();
+    ASSERT_NE(translator, nullptr) << "qtbase_hu.qm is missing (package qt6-translations-l10n)";
+    QString lookIn, cancel, ok;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        if (auto* l = d->findChild<QLabel*>("lookInLabel"))
+            lookIn = l->text();
+        if (auto* box = d->findChild<QDialogButtonBox*>())
+            if (QPushButton* b = box->button(QDialogButtonBox::Cancel))
+                cancel = b->text();
+        d->reject();
+    });
+    RealDialogs dialogs;
+    EXPECT_EQ(dialogs.openFile("", QDir::tempPath(), ""), "");
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (QAbstractButton* b = box->button(QMessageBox::Ok))
+            ok = b->text();
+        box->accept();
+    });
+    dialogs.messageBox("x", platform::BoxKind::Plain);
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    EXPECT_EQ(lookIn, "Keresés itt:");
+    EXPECT_EQ(cancel, "Mégse");
+    EXPECT_EQ(ok, "OK");
 }
 
 } // namespace
