@@ -145,6 +145,15 @@ SetupFields InstallWizard::setupFields() const
     return s;
 }
 
+bool InstallWizard::setupValuesAccepted()
+{
+    const QString refusal = SetupCommands::refusal(setupFields());
+    if (refusal.isEmpty())
+        return true;
+    EMsgShow(refusal);
+    return false;
+}
+
 QString InstallWizard::folderWithSep() const
 {
     QString f = fields_.edtMdf;
@@ -279,6 +288,8 @@ void InstallWizard::btnTovabbUdvClick()
 void InstallWizard::btnTovabbMssqlClick()
 {
     if (!masterOnline_) {
+        if (!setupValuesAccepted())
+            return;
         btnInstallClick();
         btnConnectMasterClick();
         ShowMasterState();
@@ -381,6 +392,8 @@ void InstallWizard::lblSQLEXPREXEDblClick(const QString& labelCaption)
 // Runs the vendor's setup with the wizard's fields and waits for it.
 void InstallWizard::btnInstallClick()
 {
+    if (!setupValuesAccepted())
+        return;
     addStatus(QStringLiteral("MSSQL telepítés indítása ..."));
     const SetupFields f = setupFields();
     if (services().keys->shift())
@@ -394,6 +407,8 @@ void InstallWizard::btnInstallClick()
 // Runs the vendor's removal of the instance and waits for it.
 void InstallWizard::btnRemoveClick()
 {
+    if (!setupValuesAccepted())
+        return;
     addStatus("A(z) " + fields_.edtSQLEXPREXE + " eltávolítása...");
     const QString command = SetupCommands::remove(setupFields());
     if (services().keys->shift())
