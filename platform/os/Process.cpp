@@ -14,6 +14,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <future>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -25,6 +26,9 @@ extern char** environ;
 namespace platform {
 
 namespace {
+
+// How long a wait with a callback waits between two calls of it.
+constexpr int kWaitSliceMs = 50;
 
 bool isBlank(QChar c)
 {
@@ -335,7 +339,8 @@ int Process::windowsErrorFromErrno(int errnoValue)
 
 #ifdef Q_OS_WIN
 
-ProcessStart Process::start(const QString& text, bool asProgramPath, bool show, bool wait)
+ProcessStart Process::start(const QString& text, bool asProgramPath, bool show, bool wait,
+                            const std::function<void()>& whileWaiting)
 {
     STARTUPINFOW si;
     ZeroMemory(&si, sizeof(si));
@@ -355,8 +360,17 @@ ProcessStart Process::start(const QString& text, bool asProgramPath, bool show, 
                             &si, &pi);
     if (!ok)
         return {false, static_cast<int>(GetLastError())};
-    if (wait)
-        WaitForSingleObject(pi.hProcess, INFINITE);
+    try {
+        if (wait && !whileWaiting)
+            WaitForSingleObject(pi.hProcess, INFINITE);
+        else if (wait)
+            while (WaitForSingleObject(pi.hProcess, kWaitSliceMs) == WAIT_TIMEOUT)
+                whileWaiting();
+    } catch (...) {
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        throw;
+    }
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return {true, 0};
@@ -365,6 +379,13 @@ ProcessStart Process::start(const QString& text, bool asProgramPath, bool show, 
 #else
 
 namespace {
+
+void reap(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
 
 // The program as given when it exists there, else found on the search path.
 QString locateProgram(const QString& program)
@@ -378,7 +399,8 @@ QString locateProgram(const QString& program)
 
 } // namespace
 
-ProcessStart Process::start(const QString& text, bool asProgramPath, bool show, bool wait)
+ProcessStart Process::start(const QString& text, bool asProgramPath, bool show, bool wait,
+                            const std::function<void()>& whileWaiting)
 {
     Invocation inv;
     if (asProgramPath) {
@@ -415,17 +437,22 @@ ProcessStart Process::start(const QString& text, bool asProgramPath, bool show, 
     if (rc != 0)
         return {false, windowsErrorFromErrno(rc)};
 
+    if (inv.wait && !whileWaiting) {
+        reap(pid);
+        return {true, 0};
+    }
+    // Reaped by a thread of its own when it ends, so that it leaves no zombie behind, also when
+    // nobody waits for it or the wait is given up.
+    auto ended = std::make_shared<std::promise<void>>();
+    std::future<void> endedFuture = ended->get_future();
+    std::thread([pid, ended] {
+        reap(pid);
+        ended->set_value();
+    }).detach();
     if (inv.wait) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    } else {
-        // Nobody waits for it: reap it when it ends so that it leaves no zombie behind.
-        std::thread([pid] {
-            int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
+        while (endedFuture.wait_for(std::chrono::milliseconds(kWaitSliceMs)) !=
+               std::future_status::ready)
+            whileWaiting();
     }
     return {true, 0};
 }
