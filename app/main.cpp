@@ -4,10 +4,13 @@
 #include "installer/Startup.h"
 #include "installer/uMerkantInstall.h"
 #include "platform/os/RealSeams.h"
+#include "platform/sql/OdbcBackend.h"
+#include "platform/sql/ThreadedBackend.h"
 #include "runtime/Environment.h"
 #include "runtime/RealClipboard.h"
 #include "runtime/RealDialogs.h"
 #include "runtime/RealKeys.h"
+#include "runtime/RunCommand.h"
 #include "runtime/Services.h"
 
 #include <QApplication>
@@ -75,11 +78,16 @@ int main(int argc, char** argv)
     RealClipboard clipboard;
     setServices({&waiter, &keys, &dialogs, &clock, &timers, &clipboard});
     SetShellHandler(desktopOpen);
+    // Connection attempts and statements run in worker threads that own their connections, so
+    // that the window stays painted (and takes no input) while the server works.
+    platform::SqlBackend::setDefaultBackend(std::make_shared<platform::ThreadedBackend>(
+        std::make_shared<platform::OdbcBackend>(), &KeepStepAlive));
 
     CreateFamilyObjects();
     fMerkantInstall->show();
     const int rc = QApplication::exec();
     DestroyFamilyObjects();
+    platform::SqlBackend::setDefaultBackend(nullptr);
     SetShellHandler(nullptr);
     setServices({});
     return rc;

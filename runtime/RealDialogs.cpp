@@ -1,5 +1,6 @@
 #include "runtime/RealDialogs.h"
 
+#include "platform/os/InputBlocker.h"
 #include "runtime/uKQMessage.h"
 
 #include <QApplication>
@@ -25,14 +26,17 @@ QString qtFilter(const QString& filter)
 
 } // namespace
 
+// Every dialog takes the operator's input, also when it opens during a step's wait.
 int RealDialogs::message(const QString& text, platform::MsgKind kind, const QString& buttons)
 {
+    const platform::InputBlocker::Pause inputAllowed;
     TEMsg msg;
     return msg.ShowMsg(text, kind, buttons);
 }
 
 void RealDialogs::messageBox(const QString& text, platform::BoxKind kind)
 {
+    const platform::InputBlocker::Pause inputAllowed;
     QMessageBox box(kind == platform::BoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                     QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
                     QApplication::activeWindow());
@@ -42,6 +46,7 @@ void RealDialogs::messageBox(const QString& text, platform::BoxKind kind)
 QString RealDialogs::openFile(const QString& title, const QString& startFolder,
                               const QString& filter)
 {
+    const platform::InputBlocker::Pause inputAllowed;
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startFolder,
                                         qtFilter(filter));
 }
@@ -49,6 +54,7 @@ QString RealDialogs::openFile(const QString& title, const QString& startFolder,
 QString RealDialogs::browseFolder(const QString& title, const QString& startFolder,
                                   bool allowNewFolder)
 {
+    const platform::InputBlocker::Pause inputAllowed;
     QFileDialog::Options options = QFileDialog::ShowDirsOnly;
     if (!allowNewFolder)
         options |= QFileDialog::ReadOnly;
@@ -60,6 +66,7 @@ QString RealDialogs::browseFolder(const QString& title, const QString& startFold
 
 void RealDialogs::showStatement(const QString& statement)
 {
+    const platform::InputBlocker::Pause inputAllowed;
     TEMsg msg;
     msg.ShowMsg(statement, platform::MsgKind::Information, QStringLiteral("&Ok"));
 }

@@ -5,6 +5,20 @@
 
 namespace platform {
 
+namespace {
+int pauses = 0; // Pause objects alive (the window thread only)
+} // namespace
+
+InputBlocker::Pause::Pause()
+{
+    ++pauses;
+}
+
+InputBlocker::Pause::~Pause()
+{
+    --pauses;
+}
+
 InputBlocker::InputBlocker(std::function<bool(QObject*)> applies) : applies_(std::move(applies))
 {
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -46,7 +60,7 @@ bool InputBlocker::isUserInput(int eventType)
 
 bool InputBlocker::eventFilter(QObject* watched, QEvent* event)
 {
-    if (isUserInput(event->type()) && (!applies_ || applies_(watched))) {
+    if (pauses == 0 && isUserInput(event->type()) && (!applies_ || applies_(watched))) {
         event->accept(); // taken: nothing passes it on to a parent either
         return true;
     }

@@ -16,6 +16,16 @@ public:
     // Whether an event of this type is operator input.
     static bool isUserInput(int eventType);
 
+    // While one lives, no blocker drops anything: a dialog shown to the operator during a wait
+    // (a question, an error) takes input; its modality keeps it off the other windows.
+    class Pause {
+    public:
+        Pause();
+        ~Pause();
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+    };
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

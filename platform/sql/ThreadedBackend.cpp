@@ -98,8 +98,7 @@ class ThreadedBackend::Session : public SqlSession {
 public:
     Session(std::shared_ptr<Worker> worker, std::unique_ptr<SqlSession> inner)
         : worker_(std::move(worker)), inner_(std::move(inner))
-    {
-    }
+    {}
     ~Session() override
     {
         // The connection is closed in the thread that opened it.
@@ -112,7 +111,8 @@ public:
         // The inner session, not this one, is captured: a call whose wait was given up may run
         // on after this session is gone; the inner one is deleted only after it.
         SqlSession* s = inner_.get();
-        return worker_->call([s, sql, params, wantRows] { return s->execute(sql, params, wantRows); });
+        return worker_->call(
+            [s, sql, params, wantRows] { return s->execute(sql, params, wantRows); });
     }
     QStringList primaryKey(const QString& table) override
     {
@@ -143,8 +143,7 @@ private:
 ThreadedBackend::ThreadedBackend(std::shared_ptr<SqlBackend> inner,
                                  std::function<void()> whileWaiting)
     : inner_(std::move(inner)), whileWaiting_(std::move(whileWaiting))
-{
-}
+{}
 
 ThreadedBackend::~ThreadedBackend() = default;
 

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +69,15 @@ TEST(InputBlocker, OnlyTheChosenObjectsLoseTheirInput)
     }
     EXPECT_EQ(a, 0);
     EXPECT_EQ(b, 1);
+
+    // A dialog shown meanwhile pauses every blocker: its input arrives.
+    const InputBlocker noInput;
+    {
+        const InputBlocker::Pause dialogOpen;
+        postClick(&blocked);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(a, 1);
 }
 
 // A program that runs until the test releases it through a named pipe.
@@ -116,15 +124,12 @@ TEST_F(ProcessWait, AnExceptionOfTheCallbackEndsTheWaitAndTheProgramRunsOn)
 {
     struct GiveUp {};
     EXPECT_THROW(Process::start(command, false, true, true, [] { throw GiveUp{}; }), GiveUp);
-    // It cannot have ended: nothing was written to its pipe yet. Let it end now: the writer
-    // opens its end as soon as the program has opened its own.
-    std::thread([path = QFile::encodeName(fifo)] {
-        const int fd = ::open(path.constData(), O_WRONLY);
-        if (fd >= 0) {
-            [[maybe_unused]] const ssize_t n = ::write(fd, "x\n", 2);
-            ::close(fd);
-        }
-    }).detach();
+    // It cannot have ended: nothing was written to its pipe yet. Let it end now: opening the
+    // pipe for writing returns as soon as the program has opened its end for reading.
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, "x\n", 2), 2);
+    ::close(fd);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // Sessions of another backend run in worker threads while the asking thread keeps calling back
 // (to repaint its windows).
+#include "platform/sql/ThreadedBackend.h"
 #include "platform/sql/MsConnection.h"
 #include "platform/sql/MsQuery.h"
 #include "platform/sql/SqliteBackend.h"
-#include "platform/sql/ThreadedBackend.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
@@ -121,8 +121,8 @@ TEST(ThreadedBackend, QtSqlConnectionsWorkThroughTheConnectionAndQueryClasses)
     c.setDatabase("merkant");
     MsQuery q;
     q.setConnection(&c);
-    for (const char* statement : {"CREATE TABLE T (A INTEGER, B TEXT)",
-                                  "INSERT INTO T VALUES (1, 'egy')"}) {
+    for (const char* statement :
+         {"CREATE TABLE T (A INTEGER, B TEXT)", "INSERT INTO T VALUES (1, 'egy')"}) {
         q.setSQL(statement);
         q.execSQL();
     }
