@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QUrl>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -86,6 +87,13 @@ int main(int argc, char** argv)
     CreateFamilyObjects();
     fMerkantInstall->show();
     const int rc = QApplication::exec();
+    if (fMerkantInstall && fMerkantInstall->stepAbandoned()) {
+        // The operator gave up a step: a statement may still run in a worker thread, so the
+        // program leaves without tearing down what that thread uses (files are never half
+        // written: every rewrite goes through a temporary file).
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
     DestroyFamilyObjects();
     platform::SqlBackend::setDefaultBackend(nullptr);
     SetShellHandler(nullptr);

@@ -349,6 +349,7 @@ template <typename Fn> void TfMerkantInstall::run(Fn&& fn, bool step)
     busy_ = false;
     if (abandoned || platform::StepAbandonRequested()) {
         platform::ClearStepAbandon();
+        abandoned_ = true;
         close();
     }
 }

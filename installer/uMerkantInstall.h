@@ -30,6 +30,9 @@ public:
     InstallWizard& wizard();
     // Whether a handler runs (a step, or a pause inside one).
     bool stepRunning() const { return busy_; }
+    // Whether the operator abandoned a step by closing the window (its statement may still run
+    // in a worker thread).
+    bool stepAbandoned() const { return abandoned_; }
     // The status box's elapsed-time line of a step that has run for a second or more.
     static QString elapsedLine(qint64 seconds);
 
@@ -94,6 +97,7 @@ private:
     bool shown_ = false;
     bool syncing_ = false;
     bool busy_ = false;
+    bool abandoned_ = false;
     QDateTime stepStart_;
     QString elapsed_; // shown below the status lines while a step runs
     std::unique_ptr<platform::RepeatingTimer> elapsedTimer_;

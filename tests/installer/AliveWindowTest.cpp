@@ -266,6 +266,7 @@ TEST_F(AliveWindowTest, ClosingDuringAStepAsksBeforeItAbandonsTheStep)
     ASSERT_EQ(dialogs.records.size(), 2u);
     EXPECT_EQ(dialogs.records[0].buttons, QStringLiteral("&Igen;&Nem"));
     EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(w->stepAbandoned());
     EXPECT_FALSE(status().contains(QStringLiteral("MSSQL telepítés befejezve!")));
     EXPECT_EQ(masterOpens(), opensBefore); // no connection after the abandoned setup
 }
