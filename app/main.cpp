@@ -6,10 +6,13 @@
 #include "installer/UnattendedOptions.h"
 #include "installer/uMerkantInstall.h"
 #include "platform/os/RealSeams.h"
+#include "platform/sql/OdbcBackend.h"
+#include "platform/sql/ThreadedBackend.h"
 #include "runtime/Environment.h"
 #include "runtime/RealClipboard.h"
 #include "runtime/RealDialogs.h"
 #include "runtime/RealKeys.h"
+#include "runtime/RunCommand.h"
 #include "runtime/Services.h"
 
 #include <QApplication>
@@ -17,6 +20,7 @@
 #include <QDir>
 #include <QUrl>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -70,6 +74,10 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     NameTheProgram();
+    if (!LoadQtTranslations())
+        std::fputs("merkant-install: Qt's Hungarian translations (qtbase_hu.qm) were not found; "
+                   "Qt's own dialogs speak English.\n",
+                   stderr);
 
     platform::RealWaiter waiter;
     platform::RealClock clock;
@@ -79,11 +87,23 @@ int main(int argc, char** argv)
     RealClipboard clipboard;
     setServices({&waiter, &keys, &dialogs, &clock, &timers, &clipboard});
     SetShellHandler(desktopOpen);
+    // Connection attempts and statements run in worker threads that own their connections, so
+    // that the window stays painted (and takes no input) while the server works.
+    platform::SqlBackend::setDefaultBackend(std::make_shared<platform::ThreadedBackend>(
+        std::make_shared<platform::OdbcBackend>(), &KeepStepAlive));
 
     CreateFamilyObjects();
     fMerkantInstall->show();
     const int rc = QApplication::exec();
+    if (fMerkantInstall && fMerkantInstall->stepAbandoned()) {
+        // The operator gave up a step: a statement may still run in a worker thread, so the
+        // program leaves without tearing down what that thread uses (files are never half
+        // written: every rewrite goes through a temporary file).
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
     DestroyFamilyObjects();
+    platform::SqlBackend::setDefaultBackend(nullptr);
     SetShellHandler(nullptr);
     setServices({});
     return rc;

@@ -173,6 +173,15 @@ SetupFields InstallWizard::setupFields() const
     return s;
 }
 
+bool InstallWizard::setupValuesAccepted()
+{
+    const QString refusal = SetupCommands::refusal(setupFields());
+    if (refusal.isEmpty())
+        return true;
+    EMsgShow(refusal);
+    return false;
+}
+
 QString InstallWizard::folderWithSep() const
 {
     QString f = fields_.edtMdf;
@@ -307,7 +316,7 @@ void InstallWizard::btnTovabbUdvClick()
 void InstallWizard::btnTovabbMssqlClick()
 {
     if (!masterOnline_) {
-        if (!passwordAccepted())
+        if (!setupValuesAccepted() || !passwordAccepted())
             return;
         btnInstallClick();
         btnConnectMasterClick();
@@ -411,6 +420,8 @@ void InstallWizard::lblSQLEXPREXEDblClick(const QString& labelCaption)
 // Runs the vendor's setup with the wizard's fields and waits for it.
 void InstallWizard::btnInstallClick()
 {
+    if (!setupValuesAccepted())
+        return;
     addStatus(QStringLiteral("MSSQL telepítés indítása ..."));
     const SetupFields f = setupFields();
     if (services().keys->shift())
@@ -460,6 +471,8 @@ bool InstallWizard::setupSucceeded(SetupOutcome::Action action, const CommandOut
 // Runs the vendor's removal of the instance and waits for it.
 void InstallWizard::btnRemoveClick()
 {
+    if (!setupValuesAccepted())
+        return;
     addStatus("A(z) " + fields_.edtSQLEXPREXE + " eltávolítása...");
     const QString command = SetupCommands::remove(setupFields());
     if (services().keys->shift())

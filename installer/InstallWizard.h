@@ -132,6 +132,7 @@ private:
     void showPage(int page);
     void setEnabled(const QString& name, bool on);
     SetupFields setupFields() const;
+    bool setupValuesAccepted(); // refuses, with a message, values the setup could not receive
     QString folderWithSep() const;
     void showError(const std::exception& e);
     bool passwordAccepted();

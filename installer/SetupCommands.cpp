@@ -2,9 +2,33 @@
 
 #include "platform/os/Process.h"
 
+#include <utility>
+
 QString SetupCommands::passwordMask()
 {
     return QStringLiteral("********");
+}
+
+QString SetupCommands::refusal(const SetupFields& f)
+{
+    const std::pair<const char*, const QString*> fields[] = {
+        {"Az SQLEXPR.EXE indítási helye", &f.setupPath},
+        {"PIDKEY", &f.productKey},
+        {"ADDLOCAL", &f.addLocal},
+        {"INSTANCENAME", &f.instanceName},
+        {"SECURITYMODE", &f.securityMode},
+        {"SAPWD", &f.saPassword},
+        {"DISABLENETWORKPROTOCOLS", &f.protocols},
+        {"REMOVE", &f.remove},
+    };
+    for (const auto& [name, text] : fields) {
+        if (text->contains(u'%'))
+            return QStringLiteral("A(z) %1 mező értéke nem tartalmazhat %-jelet, mert a "
+                                  "parancsértelmező átírná, és a telepítő nem a beírt értéket "
+                                  "kapná meg!\r\nKérem javítsa a mezőt.")
+                .arg(QString::fromUtf8(name));
+    }
+    return {};
 }
 
 QString SetupCommands::value(const QString& text)

@@ -28,6 +28,10 @@ public:
     static QString remove(const SetupFields& f);
     // What stands for the SA password in a shown command.
     static QString passwordMask();
+    // The command interpreter replaces "%name%" by a variable's value even inside quotes, and no
+    // escape works on its command line: a value holding "%" could not reach the setup program as
+    // typed. Returns the message that refuses the first such field, empty when every value is fit.
+    static QString refusal(const SetupFields& f);
 
 private:
     static QString startPrefix(const QString& setupPath);

@@ -2,9 +2,13 @@
 
 #include "installer/WizardArt.h"
 #include "platform/Error.h"
+#include "platform/os/InputBlocker.h"
+#include "platform/os/StepAbandon.h"
+#include "runtime/Messages.h"
 #include "runtime/Services.h"
 #include "runtime/uGlobalDB.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -17,6 +21,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QWindow>
 
 TfMerkantInstall* fMerkantInstall = nullptr;
 
@@ -313,16 +318,107 @@ InstallWizard& TfMerkantInstall::wizard()
 }
 
 // Hands an event to the wizard logic with the fields as the operator left them. An error that
-// escapes is shown, as the platform shows errors that leave an event handler.
-template <typename Fn> void TfMerkantInstall::run(Fn&& fn)
+// escapes is shown, as the platform shows errors that leave an event handler. While a handler
+// runs, the window takes no input: clicks and keys are dropped (not queued), and a handler that
+// is reached anyway (a click that was under way) does nothing. A step also disables the pages,
+// shows the busy cursor and the elapsed time, and ends early when the operator abandons it.
+template <typename Fn> void TfMerkantInstall::run(Fn&& fn, bool step)
 {
+    if (busy_)
+        return;
     InstallWizard& w = wizard();
     collectFields();
-    try {
-        fn(w);
-    } catch (const std::exception& e) {
-        services().dialogs->messageBox(errorText(e), platform::BoxKind::Error);
+    busy_ = true;
+    if (step)
+        beginStep();
+    bool abandoned = false;
+    {
+        const platform::InputBlocker noInput([this](QObject* o) { return belongsHere(o); });
+        try {
+            fn(w);
+        } catch (const platform::StepAbandoned&) {
+            abandoned = true;
+        } catch (const std::exception& e) {
+            services().dialogs->messageBox(errorText(e), platform::BoxKind::Error);
+        }
+        // Input that reached the window meanwhile is dropped now rather than run afterwards.
+        QCoreApplication::processEvents();
     }
+    if (step)
+        endStep();
+    busy_ = false;
+    if (abandoned || platform::StepAbandonRequested()) {
+        platform::ClearStepAbandon();
+        abandoned_ = true;
+        close();
+    }
+}
+
+bool TfMerkantInstall::belongsHere(QObject* o) const
+{
+    if (auto* widget = qobject_cast<QWidget*>(o))
+        return widget->window() == this;
+    if (auto* window = qobject_cast<QWindow*>(o))
+        return window == windowHandle();
+    return false;
+}
+
+QString TfMerkantInstall::elapsedLine(qint64 seconds)
+{
+    const qint64 h = seconds / 3600;
+    const qint64 m = seconds / 60 % 60;
+    const QString ss = QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    if (h > 0)
+        return QStringLiteral("Eltelt idő: %1:%2:%3")
+            .arg(h)
+            .arg(m, 2, 10, QLatin1Char('0'))
+            .arg(ss);
+    return QStringLiteral("Eltelt idő: %1:%2").arg(m).arg(ss);
+}
+
+void TfMerkantInstall::beginStep()
+{
+    platform::ClearStepAbandon();
+    stepStart_ = services().clock->now();
+    elapsed_.clear();
+    pcWizard->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    elapsedTimer_ = services().timers->createTimer();
+    elapsedTimer_->onTick = [this] {
+        const qint64 seconds = stepStart_.secsTo(services().clock->now());
+        if (seconds < 1)
+            return;
+        elapsed_ = elapsedLine(seconds);
+        showStatus();
+    };
+    elapsedTimer_->start(1000);
+}
+
+void TfMerkantInstall::endStep()
+{
+    elapsedTimer_->stop();
+    elapsedTimer_.reset();
+    elapsed_.clear();
+    pcWizard->setEnabled(true);
+    unsetCursor();
+    showStatus();
+}
+
+void TfMerkantInstall::closeEvent(QCloseEvent* event)
+{
+    if (!busy_) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    // A step runs: the window closes only when the operator gives it up, and then as soon as the
+    // step has stopped waiting.
+    event->ignore();
+    if (platform::StepAbandonRequested())
+        return;
+    if (EMsgShow(QStringLiteral("A telepítő még dolgozik. Ha most kilép, a futó lépés félbemarad."
+                                "\r\nBiztosan kilép?"),
+                 QStringLiteral("&Igen;&Nem")) == 1)
+        platform::RequestStepAbandon();
 }
 
 void TfMerkantInstall::collectFields()
@@ -387,7 +483,10 @@ void TfMerkantInstall::showState()
 
 void TfMerkantInstall::showStatus()
 {
-    mHiba->setPlainText(wizard_->statusLines().join(u'\n'));
+    QStringList lines = wizard_->statusLines();
+    if (!elapsed_.isEmpty())
+        lines << elapsed_;
+    mHiba->setPlainText(lines.join(u'\n'));
     mHiba->verticalScrollBar()->setValue(mHiba->verticalScrollBar()->maximum());
 }
 
@@ -433,12 +532,12 @@ void TfMerkantInstall::CblDataBaseTypChange()
 
 void TfMerkantInstall::btnTovabbUdvClick()
 {
-    run([](InstallWizard& w) { w.btnTovabbUdvClick(); });
+    run([](InstallWizard& w) { w.btnTovabbUdvClick(); }, true);
 }
 
 void TfMerkantInstall::btnTovabbMssqlClick()
 {
-    run([](InstallWizard& w) { w.btnTovabbMssqlClick(); });
+    run([](InstallWizard& w) { w.btnTovabbMssqlClick(); }, true);
 }
 
 void TfMerkantInstall::btnVisszaMssqlClick()
@@ -448,7 +547,7 @@ void TfMerkantInstall::btnVisszaMssqlClick()
 
 void TfMerkantInstall::btnTovabbDbClick()
 {
-    run([](InstallWizard& w) { w.btnTovabbDbClick(); });
+    run([](InstallWizard& w) { w.btnTovabbDbClick(); }, true);
 }
 
 void TfMerkantInstall::btnVisszaDbClick()
@@ -458,7 +557,7 @@ void TfMerkantInstall::btnVisszaDbClick()
 
 void TfMerkantInstall::btnRemoveClick()
 {
-    run([](InstallWizard& w) { w.btnRemoveClick(); });
+    run([](InstallWizard& w) { w.btnRemoveClick(); }, true);
 }
 
 void TfMerkantInstall::btnKilepClick()
@@ -496,25 +595,25 @@ void TfMerkantInstall::lblSQLEXPREXEDblClick(QLabel* sender)
 
 void TfMerkantInstall::btnInstallClick()
 {
-    run([](InstallWizard& w) { w.btnInstallClick(); });
+    run([](InstallWizard& w) { w.btnInstallClick(); }, true);
 }
 
 void TfMerkantInstall::btnConnectMasterClick()
 {
-    run([](InstallWizard& w) { w.btnConnectMasterClick(); });
+    run([](InstallWizard& w) { w.btnConnectMasterClick(); }, true);
 }
 
 void TfMerkantInstall::btnCreateClick()
 {
-    run([](InstallWizard& w) { w.btnCreateClick(); });
+    run([](InstallWizard& w) { w.btnCreateClick(); }, true);
 }
 
 void TfMerkantInstall::btnRestoreClick()
 {
-    run([](InstallWizard& w) { w.btnRestoreClick(); });
+    run([](InstallWizard& w) { w.btnRestoreClick(); }, true);
 }
 
 void TfMerkantInstall::btnConnectClick()
 {
-    run([](InstallWizard& w) { w.btnConnectClick(); });
+    run([](InstallWizard& w) { w.btnConnectClick(); }, true);
 }

@@ -2,8 +2,13 @@
 
 #include "installer/InstallWizard.h"
 
+#include <QDateTime>
 #include <QWidget>
 #include <memory>
+
+namespace platform {
+class RepeatingTimer;
+}
 
 class QComboBox;
 class QLabel;
@@ -23,6 +28,13 @@ public:
 
     // The wizard logic; made on first use, on the database module's connections.
     InstallWizard& wizard();
+    // Whether a handler runs (a step, or a pause inside one).
+    bool stepRunning() const { return busy_; }
+    // Whether the operator abandoned a step by closing the window (its statement may still run
+    // in a worker thread).
+    bool stepAbandoned() const { return abandoned_; }
+    // The status box's elapsed-time line of a step that has run for a second or more.
+    static QString elapsedLine(qint64 seconds);
 
     // Handlers.
     void FormShow();
@@ -66,6 +78,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -74,12 +87,20 @@ private:
     void showFields();
     void showState();
     void showStatus();
-    template <typename Fn> void run(Fn&& fn);
+    template <typename Fn> void run(Fn&& fn, bool step = false);
+    void beginStep();
+    void endStep();
+    bool belongsHere(QObject* o) const;
 
     std::unique_ptr<InstallWizard> wizard_;
     QList<QLabel*> fieldLabels_;
     bool shown_ = false;
     bool syncing_ = false;
+    bool busy_ = false;
+    bool abandoned_ = false;
+    QDateTime stepStart_;
+    QString elapsed_; // shown below the status lines while a step runs
+    std::unique_ptr<platform::RepeatingTimer> elapsedTimer_;
 };
 
 extern TfMerkantInstall* fMerkantInstall;

@@ -2,6 +2,8 @@
 
 #include "platform/os/Seams.h"
 
+class QTranslator;
+
 // The program's dialogs: the family's message dialog (TEMsg), the platform's message box and the
 // file and folder pickers.
 class RealDialogs : public platform::Dialogs {
@@ -14,3 +16,8 @@ public:
                          bool allowNewFolder) override;
     void showStatement(const QString& statement) override;
 };
+
+// Installs Qt's own Hungarian translations (captions and buttons of the file dialog, the plain
+// message box and the other dialogs of Qt) from the distribution's translations folder. Returns the
+// installed translator, owned by the application, or nullptr when none could be loaded.
+QTranslator* LoadQtTranslations();

@@ -1,16 +1,23 @@
 #include "runtime/RunCommand.h"
 
 #include "platform/os/Process.h"
+#include "platform/os/StepAbandon.h"
 #include "runtime/Services.h"
 
 #include <exception>
+
+void KeepStepAlive()
+{
+    services().waiter->processEvents();
+    platform::ThrowIfStepAbandoned();
+}
 
 CommandOutcome RunCommandOutcome(const QString& commandText, bool wait, bool show,
                                  bool asProgramPath)
 {
     try {
         const platform::ProcessStart r =
-            platform::Process::start(commandText, asProgramPath, show, wait);
+            platform::Process::start(commandText, asProgramPath, show, wait, &KeepStepAlive);
         if (r.started)
             return {true, r.exitCode};
         if (show)

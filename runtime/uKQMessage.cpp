@@ -7,12 +7,14 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 
 namespace {
 
@@ -163,8 +165,23 @@ int TEMsg::ShowMsg(const QString& text, MsgKind typ, const QString& buttons)
         }
 
         const int b = BorderWidth;
-        const int r = textLabel->x() + textLabel->width();
-        const int w = (r + 10 > total) ? r + 2 * b + 20 : total + 2 * b + 10;
+        const QScreen* screen = dlg->screen() ? dlg->screen() : QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect();
+        // The frame the window system draws around the window counts against the screen too.
+        dlg->winId();
+        const QMargins frame =
+            dlg->windowHandle() ? dlg->windowHandle()->frameMargins() : QMargins();
+        const int maxWidth = area.width() - frame.left() - frame.right();
+        int r = textLabel->x() + textLabel->width();
+        int w = (r + 10 > total) ? r + 2 * b + 20 : total + 2 * b + 10;
+        if (area.isValid() && w > maxWidth) {
+            // Wider than the screen: the window takes the screen's width and the text wraps there.
+            const int textWidth = qMax(1, maxWidth - 2 * b - 20 - textLabel->x());
+            textLabel->setWordWrap(true);
+            textLabel->resize(textWidth, textLabel->heightForWidth(textWidth));
+            r = textLabel->x() + textLabel->width();
+            w = qMin(maxWidth, (r + 10 > total) ? r + 2 * b + 20 : total + 2 * b + 10);
+        }
         const int buttonHeight = made.isEmpty() ? 25 : made.first()->height();
         const int h = textLabel->y() + textLabel->height() + buttonHeight + 2 * b + 15;
         const int top = textLabel->y() + textLabel->height() + 12;
@@ -176,10 +193,9 @@ int TEMsg::ShowMsg(const QString& text, MsgKind typ, const QString& buttons)
         dlg->setFixedSize(w, h);
         // The panel fills the window inside its border width.
         panel->setGeometry(b, b, w - 2 * b, h - 2 * b);
-        if (const QScreen* screen = dlg->screen()) {
-            const QRect area = screen->availableGeometry();
-            dlg->move(area.center() - QPoint(w / 2, h / 2));
-        }
+        if (area.isValid())
+            dlg->move(qMax(area.left(), area.center().x() - (w + frame.left() + frame.right()) / 2),
+                      area.center().y() - h / 2);
         if (!made.isEmpty())
             made.first()->setFocus(Qt::OtherFocusReason);
 

@@ -9,7 +9,8 @@
 class QDialog;
 
 // The family's message dialog: a small always-on-top window in the tooltip colour with a sign,
-// the text and a row of buttons built from a ";"-separated list. ShowMsg returns the 1-based
+// the text and a row of buttons built from a ";"-separated list. A text wider than the screen
+// wraps at the screen's available width. ShowMsg returns the 1-based
 // number of the pressed button, 0 when the window was closed without one.
 class TEMsg : public QObject {
     Q_OBJECT

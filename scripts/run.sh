@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
-# Builds the setup program and starts it.
+# Builds the setup program and starts it. The program needs a display: without one the script
+# says so at once, before installing or building anything. "--build-only" installs and builds
+# without starting the program (with or without a display).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+build_only=0
+if [ "${1:-}" = "--build-only" ]; then
+  build_only=1
+  shift
+fi
+if [ $build_only -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display is available: run it under a virtual display, e.g. 'xvfb-run scripts/run.sh', or with Qt's VNC platform, 'QT_QPA_PLATFORM=vnc scripts/run.sh' and a VNC viewer on port 5900. To install and build without starting it: 'scripts/run.sh --build-only'." >&2
+  exit 1
+fi
 bash "$here/scripts/setup.sh"
 build="${MERKANT_BUILD_DIR:-$here/build}"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --target merkant-install
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "No display is available: run it under a virtual display, e.g. 'xvfb-run scripts/run.sh', or with Qt's VNC platform, 'QT_QPA_PLATFORM=vnc scripts/run.sh' and a VNC viewer on port 5900." >&2
-  exit 1
+if [ $build_only -eq 1 ]; then
+  echo "Built: $build/app/merkant-install"
+  exit 0
 fi
 exec "$build/app/merkant-install" "$@"

@@ -8,7 +8,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config git ca-certificates
   # Qt 6: widgets, SQL with the ODBC and SQLite drivers, the offscreen platform
   qt6-base-dev qt6-base-dev-tools libqt6sql6-odbc libqt6sql6-sqlite qt6-qpa-plugins
-  libgl-dev
+  libgl-dev qt6-translations-l10n
   # SQL Server access: driver manager and the FreeTDS ODBC driver
   unixodbc unixodbc-dev tdsodbc
   # transfers, XML, workbooks

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace platform {
 
@@ -32,6 +34,25 @@ bool hasLineBreak(const QString& s)
     return s.contains(u'\r') || s.contains(u'\n');
 }
 
+const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+const QByteArray kUtf16LeMark("\xFF\xFE");
+const QByteArray kUtf16BeMark("\xFE\xFF");
+
+QByteArray markOf(IniFile::Encoding e)
+{
+    switch (e) {
+    case IniFile::Encoding::Utf8:
+        return kUtf8Mark;
+    case IniFile::Encoding::Utf16Le:
+        return kUtf16LeMark;
+    case IniFile::Encoding::Utf16Be:
+        return kUtf16BeMark;
+    case IniFile::Encoding::Cp1250:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 IniFile::IniFile(const QString& path) : path_(path)
@@ -53,12 +74,47 @@ QString IniFile::fold(const QString& name)
     return name.toCaseFolded();
 }
 
-IniFile::Line IniFile::parseLine(const QByteArray& raw, const QByteArray& eol)
+int IniFile::unitSize() const
+{
+    return encoding_ == Encoding::Utf16Le || encoding_ == Encoding::Utf16Be ? 2 : 1;
+}
+
+QByteArray IniFile::encode(const QString& text) const
+{
+    switch (encoding_) {
+    case Encoding::Utf8:
+        return text.toUtf8();
+    case Encoding::Utf16Le:
+        return QStringEncoder(QStringConverter::Utf16LE).encode(text);
+    case Encoding::Utf16Be:
+        return QStringEncoder(QStringConverter::Utf16BE).encode(text);
+    case Encoding::Cp1250:
+        break;
+    }
+    return toCp1250(text);
+}
+
+QString IniFile::decode(const QByteArray& bytes) const
+{
+    switch (encoding_) {
+    case Encoding::Utf8:
+        return QString::fromUtf8(bytes);
+    case Encoding::Utf16Le:
+        return QStringDecoder(QStringConverter::Utf16LE).decode(bytes);
+    case Encoding::Utf16Be:
+        return QStringDecoder(QStringConverter::Utf16BE).decode(bytes);
+    case Encoding::Cp1250:
+        break;
+    }
+    return fromCp1250(bytes);
+}
+
+IniFile::Line IniFile::parseLine(const QByteArray& raw, const QByteArray& eol) const
 {
     Line line;
     line.raw = raw;
     line.eol = eol;
-    const QString text = trimBlanks(fromCp1250(raw));
+    const QString text = trimBlanks(decode(raw));
     if (text.isEmpty() || text.startsWith(u';'))
         return line;
     if (text.startsWith(u'[')) {
@@ -87,24 +143,43 @@ IniFile::Line IniFile::parseLine(const QByteArray& raw, const QByteArray& eol)
     return line;
 }
 
-void IniFile::parse(const QByteArray& bytes)
+void IniFile::parse(const QByteArray& file)
 {
     lines_.clear();
-    const qsizetype n = bytes.size();
+    QByteArray bytes = file;
+    encoding_ = Encoding::Cp1250;
+    for (const Encoding e : {Encoding::Utf8, Encoding::Utf16Le, Encoding::Utf16Be}) {
+        if (bytes.startsWith(markOf(e))) {
+            encoding_ = e;
+            bytes.remove(0, markOf(e).size());
+            break;
+        }
+    }
+    // Lines end at CR, LF or CR LF, found as code units of the encoding.
+    const int unit = unitSize();
+    const qsizetype low = encoding_ == Encoding::Utf16Le ? 0 : unit - 1; // the byte that counts
+    const auto unitAt = [&](qsizetype i) -> char {
+        for (int k = 0; k < unit; ++k)
+            if (k != low && bytes[i + k] != '\0')
+                return 'x';
+        return bytes[i + low];
+    };
+    const qsizetype n = bytes.size() - bytes.size() % unit;
     qsizetype start = 0;
     qsizetype i = 0;
     while (i < n) {
-        const char c = bytes[i];
+        const char c = unitAt(i);
         if (c != '\r' && c != '\n') {
-            ++i;
+            i += unit;
             continue;
         }
-        const qsizetype eolLen = (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ? 2 : 1;
+        const qsizetype eolLen =
+            (c == '\r' && i + unit < n && unitAt(i + unit) == '\n') ? 2 * unit : unit;
         lines_.append(parseLine(bytes.mid(start, i - start), bytes.mid(i, eolLen)));
         i += eolLen;
         start = i;
     }
-    if (start < n)
+    if (start < bytes.size())
         lines_.append(parseLine(bytes.mid(start), QByteArray()));
 }
 
@@ -113,8 +188,8 @@ QByteArray IniFile::toBytes() const
     qsizetype size = 0;
     for (const Line& l : lines_)
         size += l.raw.size() + l.eol.size();
-    QByteArray out;
-    out.reserve(size);
+    QByteArray out = markOf(encoding_);
+    out.reserve(out.size() + size);
     for (const Line& l : lines_) {
         out.append(l.raw);
         out.append(l.eol);
@@ -153,7 +228,7 @@ void IniFile::insertLine(int at, Line line)
 {
     // The line before gets a break of its own when it was the unterminated last line.
     if (at > 0 && lines_[at - 1].eol.isEmpty())
-        lines_[at - 1].eol = "\r\n";
+        lines_[at - 1].eol = encode(QStringLiteral("\r\n"));
     lines_.insert(at, std::move(line));
 }
 
@@ -179,12 +254,13 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         throw Error(QStringLiteral("Az érték nem tartalmazhat sortörést: %1").arg(k));
 
     const auto keyLine = [&](const QString& name) {
-        return parseLine(toCp1250(name + u'=' + value), "\r\n");
+        return parseLine(encode(name + u'=' + value), encode(QStringLiteral("\r\n")));
     };
 
     const int header = findSection(fold(sec));
     if (header < 0) {
-        insertLine(lines_.size(), parseLine(toCp1250(u'[' + sec + u']'), "\r\n"));
+        insertLine(lines_.size(),
+                   parseLine(encode(u'[' + sec + u']'), encode(QStringLiteral("\r\n"))));
         insertLine(lines_.size(), keyLine(k));
         return;
     }

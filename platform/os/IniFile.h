@@ -7,7 +7,9 @@
 
 namespace platform {
 
-// A Windows profile file, read and written whole, Windows-1250 on disk.
+// A Windows profile file, read and written whole. A file that starts with a UTF-16 byte-order mark
+// is UTF-16 (little or big endian), one with the UTF-8 mark UTF-8; both keep their encoding and
+// mark when written back. Every other file, and every new one, is Windows-1250.
 //
 // Follows the profile API: section and key names compare without letter case, the first of
 // duplicate sections or keys is the one read and written, a value is the text after the first
@@ -15,9 +17,12 @@ namespace platform {
 // changed is written back byte for byte: comments, unknown lines, order and line ends.
 class IniFile {
 public:
+    enum class Encoding { Cp1250, Utf8, Utf16Le, Utf16Be };
+
     explicit IniFile(const QString& path); // reads the file if it exists; throws when unreadable
     const QString& path() const { return path_; }
     bool exists() const; // the file existed when read (or was saved)
+    Encoding encoding() const { return encoding_; }
 
     QString readString(const QString& section, const QString& key, const QString& def = {}) const;
     // Changes the value in memory; a missing key is added after the last key of its section, a
@@ -49,7 +54,11 @@ private:
         QString value;  // key value as read
     };
 
-    static Line parseLine(const QByteArray& raw, const QByteArray& eol);
+    Line parseLine(const QByteArray& raw, const QByteArray& eol) const;
+    // Text to bytes of the file's encoding and back (without the mark).
+    QByteArray encode(const QString& text) const;
+    QString decode(const QByteArray& bytes) const;
+    int unitSize() const; // bytes of one code unit: 2 for UTF-16, else 1
     static QString fold(const QString& name);
     int findSection(const QString& folded, int from = 0) const;
     int sectionEnd(int header) const; // index of the next section header, or the line count
@@ -58,6 +67,7 @@ private:
 
     QString path_;
     bool exists_ = false;
+    Encoding encoding_ = Encoding::Cp1250;
     QList<Line> lines_;
 };
 

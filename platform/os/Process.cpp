@@ -14,6 +14,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <future>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -25,6 +26,9 @@ extern char** environ;
 namespace platform {
 
 namespace {
+
+// How long a wait with a callback waits between two calls of it.
+constexpr int kWaitSliceMs = 50;
 
 bool isBlank(QChar c)
 {
@@ -335,7 +339,8 @@ int Process::windowsErrorFromErrno(int errnoValue)
 
 #ifdef Q_OS_WIN
 
-ProcessStart Process::start(const QString& text, bool asProgramPath, bool show, bool wait)
+ProcessStart Process::start(const QString& text, bool asProgramPath, bool show, bool wait,
+                            const std::function<void()>& whileWaiting)
 {
     STARTUPINFOW si;
     ZeroMemory(&si, sizeof(si));
@@ -356,10 +361,18 @@ ProcessStart Process::start(const QString& text, bool asProgramPath, bool show, 
     if (!ok)
         return {false, static_cast<int>(GetLastError())};
     DWORD exitCode = 0;
-    if (wait) {
-        WaitForSingleObject(pi.hProcess, INFINITE);
-        if (!GetExitCodeProcess(pi.hProcess, &exitCode))
+    try {
+        if (wait && !whileWaiting)
+            WaitForSingleObject(pi.hProcess, INFINITE);
+        else if (wait)
+            while (WaitForSingleObject(pi.hProcess, kWaitSliceMs) == WAIT_TIMEOUT)
+                whileWaiting();
+        if (wait && !GetExitCodeProcess(pi.hProcess, &exitCode))
             exitCode = 0;
+    } catch (...) {
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        throw;
     }
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
@@ -369,6 +382,19 @@ ProcessStart Process::start(const QString& text, bool asProgramPath, bool show, 
 #else
 
 namespace {
+
+// Waits for the process to end; its exit code, or 128 + the signal that ended it.
+int reap(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return 0;
+}
 
 // The program as given when it exists there, else found on the search path.
 QString locateProgram(const QString& program)
@@ -382,7 +408,8 @@ QString locateProgram(const QString& program)
 
 } // namespace
 
-ProcessStart Process::start(const QString& text, bool asProgramPath, bool show, bool wait)
+ProcessStart Process::start(const QString& text, bool asProgramPath, bool show, bool wait,
+                            const std::function<void()>& whileWaiting)
 {
     Invocation inv;
     if (asProgramPath) {
@@ -419,24 +446,20 @@ ProcessStart Process::start(const QString& text, bool asProgramPath, bool show, 
     if (rc != 0)
         return {false, windowsErrorFromErrno(rc)};
 
-    int exitCode = 0;
+    if (inv.wait && !whileWaiting)
+        return {true, 0, reap(pid)};
+    // Reaped by a thread of its own when it ends, so that it leaves no zombie behind, also when
+    // nobody waits for it or the wait is given up.
+    auto ended = std::make_shared<std::promise<int>>();
+    std::future<int> endedFuture = ended->get_future();
+    std::thread([pid, ended] { ended->set_value(reap(pid)); }).detach();
     if (inv.wait) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (WIFEXITED(status))
-            exitCode = WEXITSTATUS(status);
-        else if (WIFSIGNALED(status))
-            exitCode = 128 + WTERMSIG(status);
-    } else {
-        // Nobody waits for it: reap it when it ends so that it leaves no zombie behind.
-        std::thread([pid] {
-            int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
+        while (endedFuture.wait_for(std::chrono::milliseconds(kWaitSliceMs)) !=
+               std::future_status::ready)
+            whileWaiting();
+        return {true, 0, endedFuture.get()};
     }
-    return {true, 0, exitCode};
+    return {true, 0};
 }
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace platform {
 
@@ -55,8 +56,11 @@ public:
 
     // Starts a process. asProgramPath: text is a program path without arguments; otherwise a
     // complete command line. show: the program's window (or, without a window system, its console
-    // output) is shown; hidden otherwise. wait: returns only after the process has ended.
-    static ProcessStart start(const QString& text, bool asProgramPath, bool show, bool wait);
+    // output) is shown; hidden otherwise. wait: returns only after the process has ended; while
+    // it runs, whileWaiting (when given) is called every few tens of milliseconds, and an
+    // exception it throws ends the wait at once (the process runs on and is reaped when it ends).
+    static ProcessStart start(const QString& text, bool asProgramPath, bool show, bool wait,
+                              const std::function<void()>& whileWaiting = {});
 
     // The Windows error number for a POSIX errno value.
     static int windowsErrorFromErrno(int errnoValue);

@@ -1,5 +1,7 @@
 #include "platform/os/RealSeams.h"
 
+#include "platform/os/InputBlocker.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -9,6 +11,7 @@ namespace platform {
 
 void RealWaiter::wait(int ms)
 {
+    const InputBlocker noInput; // the operator's clicks and keys meanwhile are dropped
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -20,6 +23,7 @@ void RealWaiter::wait(int ms)
 
 void RealWaiter::processEvents()
 {
+    const InputBlocker noInput;
     QCoreApplication::processEvents();
 }
 

@@ -4,7 +4,8 @@
 
 namespace platform {
 
-// Sleeps in short slices while processing pending events, so that windows stay painted.
+// Sleeps in short slices while processing pending events, so that windows stay painted; the
+// operator's clicks and keys in that time are dropped, not queued.
 class RealWaiter : public Waiter {
 public:
     void wait(int ms) override;

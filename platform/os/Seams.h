@@ -14,9 +14,11 @@ namespace platform {
 class Waiter {
 public:
     virtual ~Waiter() = default;
-    // Pause for ms milliseconds (the real one keeps the window painted meanwhile).
+    // Pause for ms milliseconds (the real one keeps the window painted meanwhile and drops the
+    // operator's input).
     virtual void wait(int ms) = 0;
-    // Process pending window messages once.
+    // Process pending window messages once (input is dropped); also called again and again while
+    // a step waits for a program or a statement.
     virtual void processEvents() = 0;
 };
 

@@ -18,11 +18,17 @@ public:
         if (onWait)
             onWait(ms);
     }
-    void processEvents() override { ++eventRounds; }
+    void processEvents() override
+    {
+        ++eventRounds;
+        if (onProcessEvents)
+            onProcessEvents();
+    }
 
     std::vector<int> waits;
     int eventRounds = 0;
     std::function<void(int)> onWait; // lets a test act while "time passes"
+    std::function<void()> onProcessEvents; // lets a test act while a step waits (program, SQL)
 };
 
 class FakeKeys : public Keys {

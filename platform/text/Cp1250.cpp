@@ -34,6 +34,21 @@ constexpr std::array<char16_t, 128> kHigh = {
 
 constexpr char kReplacement = '?';
 
+// The byte Windows writes for a character the page lacks: a letter with diacritics outside the
+// page becomes its bare letter when the page has that ("õ" -> "o", "ñ" -> "n"); anything else
+// becomes the replacement.
+char bestFit(char16_t c, const std::array<unsigned char, 0x10000>& table)
+{
+    const QChar ch(c);
+    if (!ch.isLetter() || ch.decompositionTag() != QChar::Canonical)
+        return kReplacement;
+    const QString base = QString(ch).normalized(QString::NormalizationForm_D);
+    if (base.isEmpty() || !base[0].isLetter())
+        return kReplacement;
+    const unsigned char b = table[base[0].unicode()];
+    return b ? static_cast<char>(b) : kReplacement;
+}
+
 // Byte of every BMP code point, 0 where the code page has none (NUL itself is handled apart).
 struct EncodeTable {
     std::array<unsigned char, 0x10000> bytes{};
@@ -70,7 +85,7 @@ QByteArray toCp1250(const QString& text)
             ++i;
         } else {
             const unsigned char b = table[c];
-            out.append(b ? static_cast<char>(b) : kReplacement);
+            out.append(b ? static_cast<char>(b) : bestFit(c, table));
         }
     }
     return out;

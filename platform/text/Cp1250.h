@@ -6,7 +6,9 @@
 // Windows-1250 (Central European) text: the code page of the family's shared files.
 namespace platform {
 
-// Characters outside the code page become '?' (one per character, surrogate pairs included).
+// Characters outside the code page get Windows' best fit: a letter with diacritics becomes its
+// bare letter ("õñàÿ" -> "onay"); anything else becomes '?' (one per character, surrogate pairs
+// included).
 QByteArray toCp1250(const QString& text);
 // Every byte decodes; the five bytes Windows leaves undefined map to the same control code point
 // as Windows gives them (0x81 -> U+0081, ...).

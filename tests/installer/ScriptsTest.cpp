@@ -215,6 +215,33 @@ QStringList expectedCreate(int entry)
     return s;
 }
 
+TEST(SetupCommandsTest, RefusalNamesTheFirstFieldWithAPercentSign)
+{
+    EXPECT_EQ(SetupCommands::refusal(defaults(0)), QString());
+    const struct {
+        QString SetupFields::*field;
+        const char* name;
+    } cases[] = {
+        {&SetupFields::setupPath, "Az SQLEXPR.EXE indítási helye"},
+        {&SetupFields::productKey, "PIDKEY"},
+        {&SetupFields::addLocal, "ADDLOCAL"},
+        {&SetupFields::instanceName, "INSTANCENAME"},
+        {&SetupFields::securityMode, "SECURITYMODE"},
+        {&SetupFields::saPassword, "SAPWD"},
+        {&SetupFields::protocols, "DISABLENETWORKPROTOCOLS"},
+        {&SetupFields::remove, "REMOVE"},
+    };
+    for (const auto& c : cases) {
+        SetupFields f = defaults(2);
+        f.*c.field = "x%PATH%";
+        EXPECT_EQ(SetupCommands::refusal(f),
+                  QStringLiteral("A(z) ") + QString::fromUtf8(c.name) +
+                      QStringLiteral(" mező értéke nem tartalmazhat %-jelet, mert a "
+                                     "parancsértelmező átírná, és a telepítő nem a beírt értéket "
+                                     "kapná meg!\r\nKérem javítsa a mezőt."));
+    }
+}
+
 TEST(CreateScriptTest, TwentySevenStatementsPerFamily)
 {
     for (const int entry : {0, 1, 2}) {

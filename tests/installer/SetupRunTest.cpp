@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -128,6 +129,45 @@ TEST_F(SetupRunTest, InterpreterMetacharactersArriveWhole)
             << c.password << ": " << args.join(u'|').toStdString();
         EXPECT_TRUE(dialogs.records.empty()) << c.password;
     }
+}
+
+// The command interpreter would put a variable's value in place of "%PATH%": such a value is
+// refused with a message before anything runs (no setup, no connection, no status line).
+TEST_F(SetupRunTest, PercentSignInASetupValueIsRefusedBeforeAnythingRuns)
+{
+    const QString setup = wizard->fields().edtSQLEXPREXE;
+    placeSetup(setup);
+    const struct {
+        const char* field;
+        std::function<void(WizardFields&)> set;
+        std::function<void(InstallWizard&)> step;
+    } cases[] = {
+        {"SAPWD", [](WizardFields& f) { f.edtSAPWD = "Ti%PATH%tok"; },
+         [](InstallWizard& w) { w.btnTovabbMssqlClick(); }},
+        {"INSTANCENAME", [](WizardFields& f) { f.edtINSTANCENAME = "KQ%"; },
+         [](InstallWizard& w) { w.btnInstallClick(); }},
+        {"REMOVE", [](WizardFields& f) { f.edtREMOVE = "%ALL%"; },
+         [](InstallWizard& w) { w.btnRemoveClick(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        wizard->FormShow(QCoreApplication::applicationFilePath());
+        dialogs.records.clear();
+        c.set(wizard->fields());
+        c.step(*wizard);
+        EXPECT_EQ(received(setup), QStringList()); // the setup program never ran
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_TRUE(dialogs.messages()[0].startsWith(QStringLiteral("A(z) ") + c.field +
+                                                     " mező értéke nem tartalmazhat %-jelet"))
+            << dialogs.messages()[0].toStdString();
+        EXPECT_EQ(wizard->statusLines(), QStringList());
+        EXPECT_EQ(wizard->page(), InstallWizard::tsUdv);
+    }
+    // Fixed, the same step runs.
+    wizard->FormShow(QCoreApplication::applicationFilePath());
+    wizard->fields().edtSAPWD = "Titok";
+    wizard->btnInstallClick();
+    EXPECT_TRUE(received(setup).contains("SAPWD=Titok"));
 }
 
 TEST_F(SetupRunTest, RemovalOf2005)

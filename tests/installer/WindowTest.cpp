@@ -1,5 +1,6 @@
 // The installer window offscreen: its real buttons, labels and pictures clicked, and each page
 // rendered to a PNG.
+#include "WindowFixture.h"
 #include "installer/InstallerSettings.h"
 #include "installer/uMerkantInstall.h"
 #include "platform/sql/ScriptedBackend.h"
@@ -22,51 +23,9 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 
-using platform::ScriptedBackend;
-using Reply = platform::ScriptedBackend::Reply;
-
 namespace {
 
-class WindowTest : public AppFixture {
-protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        ASSERT_NE(fMerkantInstall, nullptr);
-        w = fMerkantInstall;
-        backend = std::make_shared<ScriptedBackend>();
-        backend->setOpenCheck([this](const platform::ConnectionSettings& s) -> QString {
-            if (s.database == "master")
-                return masterUp ? QString() : QStringLiteral("Server does not exist");
-            return dbUp ? QString() : QStringLiteral("Cannot open database");
-        });
-        backend->on([](const QString& t) { return t.startsWith("RESTORE FILELISTONLY"); },
-                    Reply::table({"LogicalName"}, {{"KQ_Data"}, {"KQ_Log"}}));
-        fGlobalDB->mscMaster->setBackend(backend);
-        fGlobalDB->mscMerkant->setBackend(backend);
-        w->wizard().setCommandRunner([this](const QString& c, bool, bool, bool) {
-            commands << c;
-            return true;
-        });
-        w->show();
-    }
-
-    template <typename T> T* child(const char* name)
-    {
-        T* c = w->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
-    void click(const char* name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
-    void doubleClick(const char* name) { QTest::mouseDClick(child<QWidget>(name), Qt::LeftButton); }
-    int page() { return child<QStackedWidget>("pcWizard")->currentIndex(); }
-
-    TfMerkantInstall* w = nullptr;
-    std::shared_ptr<ScriptedBackend> backend;
-    bool masterUp = false;
-    bool dbUp = false;
-    QStringList commands;
-};
+class WindowTest : public WindowFixture {};
 
 TEST_F(WindowTest, WindowOpensOnTheWelcomePage)
 {

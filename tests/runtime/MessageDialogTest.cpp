@@ -8,12 +8,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -347,6 +354,86 @@ TEST(MessageDialog, QuestionRendersToPng)
     EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() / 2),
               QApplication::palette().color(QPalette::ToolTipBase));
     EXPECT_TRUE(image.save(out + "/message-question.png"));
+}
+
+} // namespace
+
+namespace {
+
+// Qt's own dialogs speak Hungarian once the translations are loaded, as the program loads them.
+TEST(QtTranslations, FileDialogAndMessageBoxCaptionsAreHungarian)
+{
+    QTranslator* translator = LoadQtTranslations();
+    ASSERT_NE(translator, nullptr) << "qtbase_hu.qm is missing (package qt6-translations-l10n)";
+    QString lookIn, cancel, ok;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        if (auto* l = d->findChild<QLabel*>("lookInLabel"))
+            lookIn = l->text();
+        if (auto* box = d->findChild<QDialogButtonBox*>())
+            if (QPushButton* b = box->button(QDialogButtonBox::Cancel))
+                cancel = b->text();
+        d->reject();
+    });
+    RealDialogs dialogs;
+    EXPECT_EQ(dialogs.openFile("", QDir::tempPath(), ""), "");
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (QAbstractButton* b = box->button(QMessageBox::Ok))
+            ok = b->text();
+        box->accept();
+    });
+    dialogs.messageBox("x", platform::BoxKind::Plain);
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    EXPECT_EQ(lookIn, "Keresés itt:");
+    EXPECT_EQ(cancel, "Mégse");
+    EXPECT_EQ(ok, "OK");
+}
+
+} // namespace
+
+namespace {
+
+// The Shift preview of a setup command is far wider than a screen: the window keeps to the
+// screen's available width and the text wraps there; a text that fits keeps its single line.
+TEST(MessageDialog, TextWiderThanTheScreenWrapsAtTheScreensWidth)
+{
+    const QString command =
+        "cmd.exe /c Start /wait C:\\Merkant\\install\\SQLEXPR2019_x64_ENU.EXE /QS /ACTION=Install "
+        "/FEATURES=SQL /INSTANCENAME=SQLEXPRESSKQ /IACCEPTSQLSERVERLICENSETERMS "
+        "/AGTSVCACCOUNT=\"NT AUTHORITY\\Network Service\" /ERRORREPORTING=1 "
+        "/AGTSVCSTARTUPTYPE=Automatic /BROWSERSVCSTARTUPTYPE=Automatic /SAPWD=******** "
+        "/SECURITYMODE=SQL /NPENABLED=1 /TCPENABLED=1 /SQLCOLLATION=Hungarian_CI_AS ";
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    TEMsg msg;
+    Seen seen;
+    QRect frame;
+    bool wraps = false;
+    showMsg(msg, command, platform::MsgKind::Information, "", seen, [&](QDialog* w) {
+        frame = w->frameGeometry();
+        wraps = w->findChild<QLabel*>("EMSGFormTextx")->wordWrap();
+    });
+    TEMsg one;
+    Seen single;
+    showMsg(one, "b", platform::MsgKind::Information, "", single, {});
+
+    ASSERT_GT(QFontMetrics(QFont("Ariel", 9)).horizontalAdvance(command), area.width());
+    EXPECT_TRUE(wraps);
+    EXPECT_EQ(seen.text, command); // wrapped by the window, not changed
+    EXPECT_LE(seen.size.width(), area.width());
+    EXPECT_GE(frame.left(), area.left());
+    EXPECT_LE(frame.right(), area.right());
+    EXPECT_EQ(seen.textRect.left(), 32);
+    EXPECT_LE(seen.textRect.right() + 1 + 2 * TEMsg::BorderWidth + 20, seen.size.width());
+    EXPECT_GE(seen.textRect.height(), 3 * single.textRect.height());
+    // The button row and the height follow the wrapped text.
+    EXPECT_EQ(seen.buttonRects[0].top(), 3 + seen.textRect.height() + 12);
+    EXPECT_EQ(seen.size.height(), 3 + seen.textRect.height() + 25 + 4 + 15);
 }
 
 } // namespace

@@ -270,3 +270,60 @@ TEST(IniFileOnDisk, FailedSaveRaisesAnErrorAndLeavesTheOldFile)
     // The folder does not exist.
     EXPECT_THROW(writeProfileString(dir.filePath("nincs/config.ini"), "A", "k", "v"), Error);
 }
+
+// A config.ini saved as Unicode: read in its encoding, changed lines written in the same
+// encoding, the mark and every other line kept; files without a mark stay Windows-1250.
+TEST(IniFile, UnicodeFilesKeepTheirEncodingAndMark)
+{
+    const QString text = QStringLiteral("; beállítás\r\n[MSSQL]\r\nPARAM0=GÉPNÉV\\SQLEXPRESSKQ\r\n"
+                                        "PARAM1=õ中\n[KQFTP]\r\nPARAM0=noupdate");
+    const QString changed =
+        QStringLiteral("; beállítás\r\n[MSSQL]\r\nPARAM0=GÉPNÉV\\SQLEXPRESSKQ\r\n"
+                       "PARAM1=õ中\nPARAM2=AUSERVER\r\n[KQFTP]\r\nPARAM0=fullupdate\r\n"
+                       "[SERVERDB1]\r\nPARAM4=jelszó€\r\n");
+    const struct {
+        const char* name;
+        IniFile::Encoding encoding;
+        QByteArray mark;
+        std::function<QByteArray(const QString&)> encode;
+    } cases[] = {
+        {"UTF-16 LE", IniFile::Encoding::Utf16Le, "\xFF\xFE",
+         [](const QString& s) {
+             return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+         }},
+        {"UTF-16 BE", IniFile::Encoding::Utf16Be, "\xFE\xFF",
+         [](const QString& s) {
+             QByteArray out;
+             for (const QChar c : s)
+                 out.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+             return out;
+         }},
+        {"UTF-8", IniFile::Encoding::Utf8, "\xEF\xBB\xBF",
+         [](const QString& s) { return s.toUtf8(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config.ini");
+        putFile(path, c.mark + c.encode(text));
+        {
+            IniFile ini(path);
+            EXPECT_EQ(ini.encoding(), c.encoding);
+            EXPECT_EQ(ini.sections(), QStringList({"MSSQL", "KQFTP"}));
+            EXPECT_EQ(ini.readString("mssql", "PARAM0"), QStringLiteral("GÉPNÉV\\SQLEXPRESSKQ"));
+            EXPECT_EQ(ini.readString("MSSQL", "PARAM1"), QStringLiteral("õ中"));
+        }
+        writeProfileString(path, "MSSQL", "PARAM2", "AUSERVER");
+        writeProfileString(path, "KQFTP", "PARAM0", "fullupdate");
+        writeProfileString(path, "SERVERDB1", "PARAM4", QStringLiteral("jelszó€"));
+        EXPECT_EQ(fileBytes(path), c.mark + c.encode(changed));
+        EXPECT_EQ(readProfileString(path, "SERVERDB1", "PARAM4"), QStringLiteral("jelszó€"));
+    }
+
+    // Without a mark, and for a new file: Windows-1250 without a mark.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("config.ini");
+    writeProfileString(path, "MSSQL", "PARAM1", QStringLiteral("ő"));
+    EXPECT_EQ(IniFile(path).encoding(), IniFile::Encoding::Cp1250);
+    EXPECT_EQ(fileBytes(path), QByteArray("[MSSQL]\r\nPARAM1=\xF5\r\n"));
+}

@@ -70,16 +70,21 @@ TEST(Cp1250, SelectedBytesDecodeAsWindowsDoes)
     }
 }
 
-TEST(Cp1250, CharactersOutsideThePageBecomeQuestionMarks)
+TEST(Cp1250, LettersOutsideThePageGetTheirBareLetterOtherCharactersAQuestionMark)
 {
     const struct {
         QString text;
         QByteArray expected;
     } cases[] = {
-        // Latin-1 look-alikes of ő and ű are not in the page.
-        {QStringLiteral("õ"), "?"},
-        {QStringLiteral("û"), "?"},
-        {QStringLiteral("Õ Û ñ"), "? ? ?"},
+        // Latin-1 look-alikes of ő and ű are not in the page: Windows writes the bare letter.
+        {QStringLiteral("õñàÿ"), "onay"},
+        {QStringLiteral("Õ Û ñ"), "O U n"},
+        {QStringLiteral("ǖĀ"), "uA"}, // two marks, and a capital
+        // Letters of the page keep their own byte, also beside best-fit ones.
+        {QStringLiteral("őõ"), "\xF5o"},
+        // No letter to fall back on.
+        {QStringLiteral("ø"), "?"},
+        {QString(QChar(0x0301)), "?"}, // a combining mark alone
         {QStringLiteral("a中b"), "a?b"},
         // A character beyond the basic plane is one replacement, not two.
         {QStringLiteral("x\U0001F600y"), "x?y"},

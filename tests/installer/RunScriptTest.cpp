@@ -1,0 +1,69 @@
+// scripts/run.sh on a machine without a display: it says so before it installs or builds.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs scripts/run.sh with the given arguments and without any display, with "cmake" and "apt-get"
+// on the search path replaced by stand-ins that write down that they ran.
+struct RunResult {
+    int exitCode = -1;
+    QString errors;
+    QStringList ran; // stand-ins that ran
+};
+
+RunResult runScript(const QStringList& arguments)
+{
+    RunResult r;
+    QTemporaryDir bin;
+    EXPECT_TRUE(bin.isValid());
+    const QString log = bin.filePath("ran.log");
+    for (const char* tool : {"cmake", "apt-get", "sudo"}) {
+        const QString path = bin.filePath(QString::fromLatin1(tool));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\necho %1 >> '%2'\nexit 1\n").arg(tool, log).toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    QTemporaryDir build;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    env.insert("PATH", bin.path() + ":" + env.value("PATH"));
+    env.insert("MERKANT_BUILD_DIR", build.filePath("b"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start("/bin/bash", QStringList{MERKANT_SOURCE_DIR "/scripts/run.sh"} + arguments);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    r.exitCode = p.exitCode();
+    r.errors = QString::fromUtf8(p.readAllStandardError());
+    QFile f(log);
+    if (f.open(QIODevice::ReadOnly))
+        r.ran = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return r;
+}
+
+TEST(RunScript, WithoutADisplayItSaysSoFirstAndBuildsNothing)
+{
+    const RunResult r = runScript({});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.errors.startsWith("No display is available")) << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains("--build-only"));
+    EXPECT_EQ(r.ran, QStringList()); // neither installing nor building was tried
+}
+
+TEST(RunScript, BuildOnlyBuildsWithoutADisplay)
+{
+    // The stand-ins fail, so the script stops at the first of them (apt-get when a package is
+    // missing, else cmake); what matters is that it went on to install and build.
+    const RunResult r = runScript({"--build-only"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_FALSE(r.errors.contains("No display")) << r.errors.toStdString();
+    EXPECT_FALSE(r.ran.isEmpty());
+}
+
+} // namespace
