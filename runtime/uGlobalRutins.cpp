@@ -3,6 +3,7 @@
 #include "export/DataExport.h"
 #include "export/DocumentExport.h"
 #include "export/FilterTable.h"
+#include "grids/GridMenuCore.h"
 #include "export/uExport2Excel.h"
 #include "platform/memtable/MemTable.h"
 #include "platform/sql/MsQuery.h"
@@ -32,9 +33,14 @@ TfGlobalRutins::TfGlobalRutins(const QString& executablePath, QWidget* parent) :
     tblParams = core->tblParams;
 
     FormCreate(executablePath);
+    // The grid popup's export item reaches the export dispatcher through this object.
+    SetGridExportHandler([] { ::DataExport(nullptr, QString()); });
 }
 
-TfGlobalRutins::~TfGlobalRutins() = default;
+TfGlobalRutins::~TfGlobalRutins()
+{
+    SetGridExportHandler({});
+}
 
 void TfGlobalRutins::FormCreate(const QString& executablePath)
 {

@@ -10,6 +10,7 @@
 #include "support/AppFixture.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -103,6 +104,8 @@ protected:
         QFile::setPermissions(setup, QFile::permissions(setup) | QFileDevice::ExeOwner);
         ASSERT_EQ(mkfifo(QFile::encodeName(setup + ".release").constData(), 0600), 0);
         w->wizard().setCommandRunner({});
+        // A password the server's policy accepts, so that the setup starts without a question.
+        child<QLineEdit>("edtSAPWD")->setText(QStringLiteral("Titok-2019"));
     }
     bool setupRunning() const { return !setup.isEmpty() && QFile::exists(setup + ".args"); }
     // Lets the stand-in end: the line is written as soon as it opens its end of the pipe (the

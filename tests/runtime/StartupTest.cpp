@@ -2,7 +2,9 @@
 
 #include "dbutil/SharedColors.h"
 #include "dbutil/uMerkantRutins.h"
+#include "export/DataExport.h"
 #include "export/FilterTable.h"
+#include "grids/GridMenuCore.h"
 #include "installer/uMerkantInstall.h"
 #include "platform/Error.h"
 #include "platform/memtable/MemTable.h"
@@ -262,3 +264,28 @@ TEST_F(Startup, ConfigConnectedFollowsTheLastConnectFromConfig)
 }
 
 } // namespace
+
+// The grid popup's export item reaches the export dispatcher while the shared routines object
+// exists: the operator is asked for the format; without the object the item says it is missing.
+TEST_F(Startup, GridExportItemReachesTheExportDispatcher)
+{
+    platform::MemTable table;
+    table.addFieldDef("NEV", platform::FieldType::String, 20);
+    table.createDataSet();
+    table.append();
+    table.fieldByName("NEV").setValue(QStringLiteral("alma"));
+    table.post();
+    ExportDataSet = &table;
+    ExportFormat.clear();
+    dialogs.answers = {0}; // the question is closed without a choice
+    GridDataExport();
+    EXPECT_EQ(dialogs.messages(), QStringList{ExportFormatQuestion()});
+    EXPECT_EQ(dialogs.records.front().buttons, ExportFormatButtons());
+
+    DestroyFamilyObjects();
+    dialogs.records.clear();
+    GridDataExport();
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{"Az adatok exportálása ebben a programban nem érhető el!"});
+    CreateFamilyObjects(tempDir.path() + "/merkant-install");
+}
