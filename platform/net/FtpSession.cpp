@@ -277,7 +277,15 @@ int FtpSession::onXfer(void* self, long long dlTotal, long long dlNow, long long
 
 void FtpSession::perform(const QString& what)
 {
+    busy_ = true;
+    closeAfter_ = false;
     const CURLcode rc = curl_easy_perform(curl_->h);
+    busy_ = false;
+    if (closeAfter_) {
+        closeAfter_ = false;
+        disconnect();
+        throw FtpError(what + QStringLiteral(": the connection was closed"));
+    }
     if (rc == CURLE_OK)
         return;
     QString detail;
@@ -328,11 +336,17 @@ void FtpSession::connect()
     char* entry = nullptr;
     curl_easy_getinfo(curl_->h, CURLINFO_FTP_ENTRY_PATH, &entry);
     cwd_ = resolve(entry ? QString::fromUtf8(entry) : QStringLiteral("/"));
+    login_ = cwd_;
     connected_ = true;
 }
 
 void FtpSession::disconnect()
 {
+    if (busy_) {
+        closeAfter_ = true;
+        cancelled_ = true;
+        return;
+    }
     if (curl_) {
         // Closing sends QUIT within the reply time-out; a dead server costs no more than that.
         curl_easy_setopt(curl_->h, CURLOPT_SERVER_RESPONSE_TIMEOUT, 2L);

@@ -65,6 +65,8 @@ public:
     // Connects and logs in; the current folder becomes the login folder.
     void connect();
     bool connected() const { return connected_; }
+    // Closes the connection. Called from a progress callback, it ends the running operation
+    // first (the operation then fails) and closes right after it.
     void disconnect();
     // Asks the session to give up the running operation (from a progress callback or a timer).
     void cancel() { cancelled_ = true; }
@@ -72,6 +74,8 @@ public:
     // The current server folder, always beginning with "/" and without a trailing "/" (the root
     // is "/").
     QString pwd() const { return cwd_; }
+    // The folder the server put us in at login.
+    QString loginFolder() const { return login_; }
     // Changes the folder (absolute, relative or ".."); the server must accept it (reply 250).
     void cwd(const QString& folder);
     // Names matching a plain name or a mask with "*" and "?" in the current folder (a plain name
@@ -112,6 +116,9 @@ private:
     bool connected_ = false;
     bool cancelled_ = false;
     QString cwd_ = QStringLiteral("/");
+    QString login_ = QStringLiteral("/");
+    bool busy_ = false;          // inside curl_easy_perform
+    bool closeAfter_ = false;    // disconnect asked for during an operation
     QString lastReply_;
     int lastCode_ = 0;
     // Per-operation progress state.
