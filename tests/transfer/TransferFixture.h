@@ -106,7 +106,7 @@ protected:
         f.write(bytes);
     }
 
-    QString ownCode = QStringLiteral("010512");
+    QString ownCode = QStringLiteral("100512");
     QString savedCwd;
     RecordingView view;
     GlobalFtpLogic logic;
