@@ -58,6 +58,19 @@ protected:
                        .arg(http.port())
                        .toLatin1());
     }
+    // The FTP server with the maker's update folders and the FTP address values pointing at it.
+    void startUpdateServer()
+    {
+        startFtp();
+        g_ftpserver = ftpServer();
+        g_ftpuser = QStringLiteral("user");
+        g_ftppwd = QStringLiteral("pass");
+        put(ftp.path("pub/update/merkant100512.zip"), "own version");
+        put(ftp.path("pub/update/merkant100600.zip"), QByteArray(200000, 'n'));
+        put(ftp.path("pub/update/merkant_vandor100900.zip"), "other product");
+        put(ftp.path("pub/txt/updatetxt_merkant.ini"),
+            "[100600]\r\nújdonság\r\n[100512]\r\nrégi\r\n");
+    }
     QString ftpServer() const { return QStringLiteral("127.0.0.1:%1").arg(ftp.port()); }
 
     // Queues one operation record.

@@ -30,17 +30,6 @@ protected:
         SetShellHandler(nullptr);
         TransferFixture::TearDown();
     }
-    void withFtp()
-    {
-        startFtp();
-        g_ftpserver = ftpServer();
-        g_ftpuser = "user";
-        g_ftppwd = "pass";
-        put(ftp.path("pub/update/merkant100512.zip"), "own version");
-        put(ftp.path("pub/update/merkant100600.zip"), QByteArray(200000, 'n'));
-        put(ftp.path("pub/update/merkant_vandor100900.zip"), "other product");
-        put(ftp.path("pub/txt/updatetxt_merkant.ini"), "[100600]\r\nújdonság\r\n[100512]\r\nrégi\r\n");
-    }
     bool update(const QString& mode = "UPDATE", const QString& updateMode = {})
     {
         return logic.FtpMuvelet(mode, {}, {}, updateMode, false, "/pub/update", {}, "/pub/txt");
@@ -61,7 +50,7 @@ protected:
 
 TEST_F(UpdateProcess, DownloadFetchesTheHigherPackageAndTheChangeInformation)
 {
-    withFtp();
+    startUpdateServer();
     put(path("merkant100512.zip"), "already here");
     EXPECT_FALSE(update()); // the entry gives a result for the check alone
     EXPECT_EQ(rowTexts(), QStringList({"1. Kapcsolódás az FTP szerverhez ... OK",
@@ -81,7 +70,7 @@ TEST_F(UpdateProcess, DownloadFetchesTheHigherPackageAndTheChangeInformation)
 
 TEST_F(UpdateProcess, TheOwnVersionAsksAndThenFetchesWithoutTheSecondQuestion)
 {
-    withFtp();
+    startUpdateServer();
     QFile::remove(ftp.path("pub/update/merkant100600.zip"));
     put(path("merkant100512.zip"), "already here");
     dialogs.answers = {1};
@@ -94,7 +83,7 @@ TEST_F(UpdateProcess, TheOwnVersionAsksAndThenFetchesWithoutTheSecondQuestion)
 
 TEST_F(UpdateProcess, AnAlreadyFetchedPackageAsksBeforeFetchingAgain)
 {
-    withFtp();
+    startUpdateServer();
     put(path("merkant100600.zip"), "kept");
     dialogs.answers = {2};
     EXPECT_FALSE(update());
@@ -108,7 +97,7 @@ TEST_F(UpdateProcess, AnAlreadyFetchedPackageAsksBeforeFetchingAgain)
 
 TEST_F(UpdateProcess, TextUpdateFetchesOnlyTheChangeInformation)
 {
-    withFtp();
+    startUpdateServer();
     EXPECT_FALSE(update("UPDATE", "txtupdate"));
     EXPECT_EQ(logic.display.rows[1].text, "2. Új verzió keresése");
     EXPECT_EQ(logic.display.rows[2].text, "3. Új verzió letöltése (ez több percig is eltarthat)");
@@ -119,7 +108,7 @@ TEST_F(UpdateProcess, TextUpdateFetchesOnlyTheChangeInformation)
 
 TEST_F(UpdateProcess, MissingPackagesAndFoldersAreSummarised)
 {
-    withFtp();
+    startUpdateServer();
     EXPECT_FALSE(logic.FtpMuvelet("UPDATE", "quantelo", {}, {}, false, "/pub/update", {},
                                   "/pub/nincs"));
     EXPECT_EQ(logic.display.rows[1].kind, "NO");
@@ -144,7 +133,7 @@ TEST_F(UpdateProcess, AnUnreachableServerFailsRowOne)
 // A download that breaks off fails and leaves neither a partial file nor a damaged older copy.
 TEST_F(UpdateProcess, ABrokenDownloadKeepsTheOlderCopy)
 {
-    withFtp();
+    startUpdateServer();
     EXPECT_FALSE(logic.FtpFileLetoltes(g_ftpserver, "user", "pass", 0, "/pub/update", "nincs.zip",
                                        path("nincs.zip"), nullptr));
     EXPECT_EQ(logic.FErrors,
