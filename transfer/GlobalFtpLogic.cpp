@@ -155,7 +155,9 @@ void GlobalFtpLogic::FormShow()
 {
     if (cdsMuvelet.active())
         cdsMuvelet.emptyDataSet();
-    if (g_ftpserver.isEmpty() || g_ftpuser.isEmpty() || g_ftppwd.isEmpty()) {
+    // A handed-over list names its own servers: the maker's address is not needed for it.
+    const bool handOver = NamesListFile(FListFile);
+    if (!handOver && (g_ftpserver.isEmpty() || g_ftpuser.isEmpty() || g_ftppwd.isEmpty())) {
         LoadFtpAddress();
         FFtpServer = g_ftpserver;
         FFtpUser = g_ftpuser;

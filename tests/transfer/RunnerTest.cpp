@@ -7,6 +7,7 @@
 #include "transfer/TransferTables.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 
 namespace {
 
@@ -415,4 +416,35 @@ TEST_F(TransferRunner, AStalledTransferIsEndedByTheIdleCounter)
     EXPECT_EQ(logic.display.rows[1].kind, "NO");
     EXPECT_TRUE(logic.display.idleText.startsWith("TimeOut: 00:00:2"));
     setServices({&waiter, &keys, &dialogs, &clock, &timers, &clipboard});
+}
+
+// The real transfer program, copied into the program folder, runs the handed-over list.
+TEST_F(TransferRunner, TheTransferProgramRunsTheHandedOverList)
+{
+    const QString program = ProgramDir + GlobalFtpLogic::TransferProgramFile();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MERKANT_GLOBALFTP_EXE), program));
+    queue("UPLOAD", path("ki/1.xml"), "/be/");
+    queue("DOWNLOAD", "a.xml", "/pub/data/", "user", "pass", false, true, path("le"));
+    QDir().mkpath(path("le"));
+    logic.MuveletFuttat({}, true, false, false);
+    EXPECT_EQ(readBytes(ftp.path("be/1.xml")), "1");
+    EXPECT_EQ(readBytes(path("le/a.xml")), "<a/>");
+    EXPECT_FALSE(QFileInfo::exists(ftp.path("pub/data/a.xml")));
+    EXPECT_FALSE(QFileInfo::exists(ProgramDir + ListFileName));
+    EXPECT_TRUE(QFileInfo::exists(ProgramDir + "images/ok.jpg"));
+    // Its log names the run and never the password.
+    const QStringList logs = QDir(ProgramDir + "txt").entryList({"GlobalFtpLog*.txt"});
+    ASSERT_EQ(logs.size(), 1);
+    const QByteArray log = readBytes(ProgramDir + "txt/" + logs.first());
+    EXPECT_TRUE(log.contains("IdftpGlobalFTPConnected"));
+    EXPECT_FALSE(log.contains("pass"));
+}
+
+TEST_F(TransferRunner, TheTransferProgramRefusesAMissingList)
+{
+    QProcess p;
+    p.start(QStringLiteral(MERKANT_GLOBALFTP_EXE), {path("nincs/cdsGlobalFtp.cds")});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(p.readAllStandardError().contains("cdsGlobalFtp.cds"));
 }
