@@ -124,9 +124,20 @@ QString baseName(const QString& path)
 
 } // namespace
 
+// One easy handle driven through a multi handle of its own: the multi handle keeps the
+// connection between operations and lets the session wake up often while a data connection is
+// being opened (this libcurl may otherwise sleep a whole second there).
 struct FtpSession::Curl {
     CURL* h = nullptr;
+    CURLM* m = nullptr;
     char errors[CURL_ERROR_SIZE] = {};
+    ~Curl()
+    {
+        if (h)
+            curl_easy_cleanup(h);
+        if (m)
+            curl_multi_cleanup(m);
+    }
 };
 
 FtpSession::FtpSession() = default;
@@ -193,7 +204,8 @@ void FtpSession::prepare(const QString& absPath, Target target)
     if (!curl_) {
         curl_ = new Curl;
         curl_->h = curl_easy_init();
-        if (!curl_->h) {
+        curl_->m = curl_multi_init();
+        if (!curl_->h || !curl_->m) {
             delete curl_;
             curl_ = nullptr;
             throw FtpError(QStringLiteral("The FTP library could not be initialised."));
@@ -210,6 +222,10 @@ void FtpSession::prepare(const QString& absPath, Target target)
     curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
     if (opts_.passive) {
         curl_easy_setopt(h, CURLOPT_FTPPORT, nullptr);
+        // Classic PASV on IPv4: with EPSV this libcurl may wait a whole second before it
+        // connects the data channel.
+        if (!opts_.host.contains(QLatin1Char(':')))
+            curl_easy_setopt(h, CURLOPT_FTP_USE_EPSV, 0L);
     } else {
         curl_easy_setopt(h, CURLOPT_FTPPORT, "-");
         curl_easy_setopt(h, CURLOPT_ACCEPTTIMEOUT_MS, static_cast<long>(opts_.connectTimeoutMs));
@@ -279,7 +295,25 @@ void FtpSession::perform(const QString& what)
 {
     busy_ = true;
     closeAfter_ = false;
-    const CURLcode rc = curl_easy_perform(curl_->h);
+    CURLcode rc = CURLE_OK;
+    if (curl_multi_add_handle(curl_->m, curl_->h) != CURLM_OK) {
+        rc = CURLE_FAILED_INIT;
+    } else {
+        int running = 1;
+        while (running) {
+            if (curl_multi_perform(curl_->m, &running) != CURLM_OK) {
+                rc = CURLE_FAILED_INIT;
+                break;
+            }
+            if (running)
+                curl_multi_poll(curl_->m, nullptr, 0, 10, nullptr);
+        }
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(curl_->m, &left))
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl_->h)
+                rc = msg->data.result;
+        curl_multi_remove_handle(curl_->m, curl_->h);
+    }
     busy_ = false;
     if (closeAfter_) {
         closeAfter_ = false;
@@ -306,7 +340,6 @@ void FtpSession::perform(const QString& what)
                       rc == CURLE_WEIRD_SERVER_REPLY;
     const int code = lastCode_;
     if (lost) {
-        curl_easy_cleanup(curl_->h);
         delete curl_;
         curl_ = nullptr;
         connected_ = false;
@@ -350,7 +383,6 @@ void FtpSession::disconnect()
     if (curl_) {
         // Closing sends QUIT within the reply time-out; a dead server costs no more than that.
         curl_easy_setopt(curl_->h, CURLOPT_SERVER_RESPONSE_TIMEOUT, 2L);
-        curl_easy_cleanup(curl_->h);
         delete curl_;
         curl_ = nullptr;
     }
