@@ -94,6 +94,16 @@ QString serverText()
     return QStringLiteral("127.0.0.1:%1").arg(peer().port);
 }
 
+// The transfer window's logic set up for one record of the loopback server.
+void prepare(GlobalFtpLogic& logic, const QString& localFile)
+{
+    logic.FormCreate({});
+    logic.FFtpServer = serverText();
+    logic.FFtpUser = QStringLiteral("user");
+    logic.FFtpPwd = QStringLiteral("pass");
+    logic.FLocalFile = localFile;
+}
+
 void finish(benchmark::State& state, qint64 bytes)
 {
     state.SetBytesProcessed(state.iterations() * bytes);
@@ -109,11 +119,7 @@ void MyFileDownload(benchmark::State& state)
     ProgramDir = peer().local.path() + '/';
     for (auto _ : state) {
         GlobalFtpLogic logic;
-        logic.FormCreate({});
-        logic.FFtpServer = serverText();
-        logic.FFtpUser = QStringLiteral("user");
-        logic.FFtpPwd = QStringLiteral("pass");
-        logic.FLocalFile = name;
+        prepare(logic, name);
         logic.FDeleteLocal = true;
         if (!logic.FtpKapcsolodas(QStringLiteral("IDFTP")) || !logic.MyFileDownload())
             state.SkipWithError(logic.FErrors.toStdString().c_str());
@@ -130,11 +136,7 @@ void MyFileUpload(benchmark::State& state)
     Seams seams;
     for (auto _ : state) {
         GlobalFtpLogic logic;
-        logic.FormCreate({});
-        logic.FFtpServer = serverText();
-        logic.FFtpUser = QStringLiteral("user");
-        logic.FFtpPwd = QStringLiteral("pass");
-        logic.FLocalFile = file;
+        prepare(logic, file);
         logic.FUploadPath = QStringLiteral("/");
         if (!logic.FtpKapcsolodas(QStringLiteral("IDFTP")) || !logic.MyFileUpload())
             state.SkipWithError(logic.FErrors.toStdString().c_str());
