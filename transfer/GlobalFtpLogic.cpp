@@ -249,9 +249,9 @@ void GlobalFtpLogic::MuveletFuttat(const QString& mode, bool separate, bool clea
                     platform::Process::quoteProgram(ProgramDir + TransferProgramFile()) +
                     QLatin1Char(' ') + platform::Process::quoteArgument(listFile);
                 RunCommand(command, true, true, false);
-                // The list carries passwords: it lives only while the transfer program runs.
-                QFile::remove(listFile);
             }
+            // The list carries passwords: it lives only while the transfer program runs.
+            QFile::remove(listFile);
         } catch (const platform::Error& e) {
             addError(e.message() + QLatin1Char('\r'));
         }

@@ -312,3 +312,20 @@ TEST_F(UpdateProcess, HttpModeSkipsAPackageThatIsNotNewer)
     logic.MuveletFuttat("GET", false, false, false);
     EXPECT_EQ(statusRows(), QStringList({"NO|Letöltés: merkant100512.zip"}));
 }
+
+TEST_F(UpdateProcess, AFailedVersionQueryEndsTheHttpRun)
+{
+    startHttp();
+    put(http.path("sites/default/files/download/lista.xml"), "<lista/>");
+    put(path("settings.ini"),
+        QStringLiteral("[Transfer]\r\nWebServer=127.0.0.1:%1/status/500?\r\n").arg(http.port()).toLatin1());
+    queue("DOWNLOAD", "lista.xml");                 // no version query for a plain name
+    queue("DOWNLOAD", "merkant??????.zip");         // its version query fails
+    queue("DOWNLOAD", "lista.xml");                 // never run
+    dialogs.defaultAnswer = 2;
+    logic.MuveletFuttat("GET", false, false, false);
+    EXPECT_EQ(sikeres(), QStringList({"", "NO", ""}));
+    EXPECT_EQ(statusRows().size(), 1);
+    EXPECT_EQ(statusRows().first().left(3), "NO|"); // the last row carries the failure
+    EXPECT_EQ(dialogs.messages().last(), "Megtekinti a hibákat?");
+}
