@@ -258,7 +258,8 @@ QWidget* TfGlobalFTP::buildModePage()
                                             "változásokról, valamint a legújabb \r\nverzió "
                                             "megjelenéséről."),
                              page);
-    intro->setText(intro->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    intro->setText(intro->text().remove(QStringLiteral("\r\n")));
+    intro->setWordWrap(true);
     v->addWidget(intro);
     const QString captions[3] = {
         QStringLiteral("szoftver és változási információk frissítése (ajánlott)"),

@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTableWidget>
 #include <QTextEdit>
 
@@ -161,4 +162,22 @@ TEST_F(TransferWindow, ChangeInformationPageRenders)
     w->findChild<QToolButton*>("bbtnPlusz")->click();
     EXPECT_EQ(child<QTextEdit>("redtUj")->font().pointSize(), size + 1);
     EXPECT_EQ(child<QTextEdit>("redtRegi")->font().pointSize(), size + 1);
+}
+
+// The settings pages are shown modally: the entry returns when a button closes the window.
+TEST_F(TransferWindow, ModalPagesReturnWhenClosed)
+{
+    g_ftpserver = "x";
+    g_ftpuser = "u";
+    g_ftppwd = "p";
+    ConfigWrite("KQFTP", "fullupdate");
+    QTimer::singleShot(0, [this] {
+        EXPECT_TRUE(w->isVisible());
+        w->findChild<QRadioButton*>("rbFriss3")->click();
+        w->findChild<QPushButton*>("btnMegsem")->click();
+    });
+    EXPECT_FALSE(w->FtpMuvelet("AUTOUPDATE", {}, {}, {}, false, {}, {}, {}));
+    EXPECT_FALSE(w->isVisible());
+    ConfigRead("KQFTP");
+    EXPECT_EQ(Param0, "fullupdate"); // "Mégsem" stores nothing
 }
