@@ -601,6 +601,17 @@ void TfGlobalFTP::takeSettingsInput()
 
 void TfGlobalFTP::showWindow(bool modal)
 {
+    // Single operations show no border icons; the change information is sizeable with its
+    // system menu and maximise icon.
+    const TransferDisplay& d = logic.display;
+    Qt::WindowFlags flags = Qt::Window;
+    if (d.sizeable)
+        flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                 Qt::WindowCloseButtonHint;
+    else if (d.tabsHidden)
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (windowFlags() != flags)
+        setWindowFlags(flags);
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
     if (!modal) {
