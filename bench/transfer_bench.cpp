@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include <sys/resource.h>
 
 namespace {
@@ -44,10 +46,11 @@ struct Peer {
     }
 };
 
+std::unique_ptr<Peer> thePeer; // lives inside main, while the application object exists
+
 Peer& peer()
 {
-    static Peer p;
-    return p;
+    return *thePeer;
 }
 
 // A file of the given size in MB (pseudo-random bytes), made once.
@@ -208,9 +211,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (peer().port <= 0)
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    thePeer = std::make_unique<Peer>();
+    const bool up = peer().port > 0;
+    if (up)
+        benchmark::RunSpecifiedBenchmarks();
+    thePeer.reset();
     benchmark::Shutdown();
-    return 0;
+    return up ? 0 : 1;
 }
