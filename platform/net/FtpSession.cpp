@@ -352,8 +352,14 @@ void FtpSession::connect()
     checkName(opts_.host);
     checkName(opts_.user);
     checkName(opts_.password);
-    if (opts_.host.trimmed().isEmpty() || opts_.host.contains(QLatin1Char('/')) ||
-        opts_.host.contains(QLatin1Char('@')) || opts_.host.contains(QLatin1Char(' ')))
+    // A host name or an address: letters, digits, '.', '-', '_' (and ':' of an IPv6 address).
+    bool hostOk = !opts_.host.isEmpty();
+    for (const QChar c : opts_.host)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-') ||
+              c == QLatin1Char('_') || c == QLatin1Char(':')) ||
+            c.unicode() > 127)
+            hostOk = false;
+    if (!hostOk)
         throw FtpError(QStringLiteral("Invalid FTP host name \"%1\".").arg(opts_.host));
     disconnect();
     // No path: log in and stay in the login folder.

@@ -263,7 +263,8 @@ TEST_F(FtpSessionTest, LoginFaultsFail)
     }();
     for (const Case c : {Case{"127.0.0.1", "wrong", server.port()},
                          Case{"nincs-ilyen-gep.invalid", "pass", 21},
-                         Case{"127.0.0.1", "pass", closedPort}, Case{"bad/host", "pass", 21}}) {
+                         Case{"127.0.0.1", "pass", closedPort}, Case{"bad/host", "pass", 21},
+                         Case{"127.0.0.1#@example.com", "pass", 21}, Case{"", "pass", 21}}) {
         SCOPED_TRACE(c.host);
         FtpSession s;
         s.options() = session.options();
