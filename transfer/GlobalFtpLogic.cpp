@@ -147,6 +147,7 @@ void GlobalFtpLogic::FormCreate(const QString& firstArgument)
 {
     FPassive = true;
     FListFile = firstArgument;
+    handedOver_ = NamesListFile(firstArgument);
     MuveletTablaLetrehoz(cdsGlobalFtp);
     StatuszTablaLetrehoz(cdsMuvelet);
 }
@@ -156,8 +157,7 @@ void GlobalFtpLogic::FormShow()
     if (cdsMuvelet.active())
         cdsMuvelet.emptyDataSet();
     // A handed-over list names its own servers: the maker's address is not needed for it.
-    const bool handOver = NamesListFile(FListFile);
-    if (!handOver && (g_ftpserver.isEmpty() || g_ftpuser.isEmpty() || g_ftppwd.isEmpty())) {
+    if (!handedOver_ && (g_ftpserver.isEmpty() || g_ftpuser.isEmpty() || g_ftppwd.isEmpty())) {
         LoadFtpAddress();
         FFtpServer = g_ftpserver;
         FFtpUser = g_ftpuser;
@@ -239,6 +239,7 @@ void GlobalFtpLogic::MuveletFuttat(const QString& mode, bool separate, bool clea
     if (minimized)
         display.minimized = true;
     log(QStringLiteral("fGlobalFTP.MuveletFuttat ELEJE"));
+    ResetNoWebServerNotice();
     FMode = mode;
     if (separate) {
         const QString listFile = ProgramDir + ListFileName;
@@ -511,8 +512,10 @@ void GlobalFtpLogic::runHttpRecord()
     if (masked) {
         const QString address = MakerWebAddress(
             VersionQueryPath + QString::fromLatin1(QUrl::toPercentEncoding(product)));
-        if (address.isEmpty())
+        if (address.isEmpty()) {
+            TellNoWebServer();
             throw platform::Error(NoWebServerText);
+        }
         const auto a = http.get(address);
         if (!a.ok)
             throw platform::Error(a.error);
@@ -561,6 +564,10 @@ void GlobalFtpLogic::runHttpRecord()
     }
     addError(error, false);
     StatuszJel(QStringLiteral("NO"));
+    if (error == NoWebServerText) {
+        TellNoWebServer();
+        return;
+    }
     EMsgShow(QStringLiteral("Hiba a \"") + fileName + QStringLiteral("\" fájl letöltés során!") +
              QStringLiteral("\r") + QStringLiteral("Eredeti hiba: ") + error);
 }
@@ -831,6 +838,7 @@ bool GlobalFtpLogic::FtpMuvelet(const QString& modeIn, const QString& userProgra
                                 bool minimized, const QString& downloadPath,
                                 const QString& uploadPath, const QString& txtPath)
 {
+    ResetNoWebServerNotice();
     FDeleteLocal = true;
     FDeleteRemote = false;
     mHiba.clear();
@@ -1054,7 +1062,7 @@ bool GlobalFtpLogic::Frissites(const QString& kind)
                 VersionQueryPath +
                 QString::fromLatin1(QUrl::toPercentEncoding(ProgramName.toLower())));
             if (address.isEmpty()) {
-                addError(NoWebServerText, false);
+                TellNoWebServer();
                 rowEnd(0, false);
             } else {
                 if (services().keys->ctrl())

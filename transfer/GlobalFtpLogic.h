@@ -147,5 +147,6 @@ private:
     std::unique_ptr<platform::RepeatingTimer> idleTimer_;
     std::unique_ptr<platform::Progress> displayBar_;
     QStringList changeInfoBuffer_;
+    bool handedOver_ = false; // started with a list file: its records name their servers
     qint64 lastWork_ = -1;
 };

@@ -18,6 +18,7 @@ const QString NoWebServerText =
 namespace {
 
 QString windowsVersionOverride;
+bool noWebServerTold = false;
 int httpConnectMs = 10000;
 int httpIdleMs = 20000;
 
@@ -42,6 +43,19 @@ platform::HttpClient client()
 }
 
 } // namespace
+
+void TellNoWebServer()
+{
+    if (noWebServerTold)
+        return;
+    noWebServerTold = true;
+    EMsgShow(NoWebServerText);
+}
+
+void ResetNoWebServerNotice()
+{
+    noWebServerTold = false;
+}
 
 void SetHttpWindowsVersionOverride(const QString& text)
 {
@@ -122,7 +136,7 @@ void LoadFtpAddress(const QString& address)
     if (target.isEmpty()) {
         target = MakerWebAddress(FtpAddressPath);
         if (target.isEmpty()) {
-            EMsgShow(NoWebServerText);
+            TellNoWebServer();
             return;
         }
     }

@@ -12,6 +12,11 @@ extern const QString DownloadPath;    // "/sites/default/files/download/"
 // Shown when settings.ini names no web server of the maker.
 extern const QString NoWebServerText;
 
+// Informs with NoWebServerText, once until the next ResetNoWebServerNotice (the start of an
+// operation), so one operation says it once.
+void TellNoWebServer();
+void ResetNoWebServerNotice();
+
 // The maker's web server from settings.ini ([Transfer] WebServer: a host, host:port or a full
 // "http://" or "https://" address); empty when none is set.
 QString MakerWebServer();

@@ -191,10 +191,17 @@ TEST_F(UpdateProcess, AFailedVersionQueryIsNoNewerVersion)
 TEST_F(UpdateProcess, WithoutAWebServerTheUserIsToldOnce)
 {
     EXPECT_FALSE(update("CHECKUPDATE")); // g_ftp values empty: the address file is looked for
-    ASSERT_EQ(dialogs.messages().size(), 2);
-    EXPECT_EQ(dialogs.messages().at(0), NoWebServerText);
-    EXPECT_TRUE(dialogs.messages().at(1).contains(NoWebServerText));
+    EXPECT_EQ(dialogs.messages(), QStringList({NoWebServerText}));
+    EXPECT_EQ(logic.display.rows[0].kind, "NO");
     EXPECT_TRUE(g_ftpserver.isEmpty());
+    // The runner's HTTP mode says it once for the whole list, then asks about the errors.
+    dialogs.records.clear();
+    dialogs.defaultAnswer = 2;
+    queue("DOWNLOAD", "lista.xml");
+    queue("DOWNLOAD", "masik.xml");
+    logic.MuveletFuttat("GET", false, false, false);
+    EXPECT_EQ(dialogs.messages(), QStringList({NoWebServerText}));
+    EXPECT_EQ(statusRows(), QStringList({"NO|Letöltés: lista.xml", "NO|Letöltés: masik.xml"}));
 }
 
 TEST_F(UpdateProcess, AddressFileGivesTheThreeValues)
