@@ -125,6 +125,15 @@ void GlobalFtpLogic::repaint()
     services().waiter->processEvents();
 }
 
+void GlobalFtpLogic::progressRepaint()
+{
+    // Progress arrives far more often than a window can show it: paint it every 40 ms.
+    if (paintClock_.isValid() && paintClock_.elapsed() < 40)
+        return;
+    paintClock_.restart();
+    repaint();
+}
+
 void GlobalFtpLogic::log(const QString& text, int kind)
 {
     try {
@@ -156,6 +165,7 @@ void GlobalFtpLogic::FormShow()
 {
     if (cdsMuvelet.active())
         cdsMuvelet.emptyDataSet();
+    ++statusRevision;
     // A handed-over list names its own servers: the maker's address is not needed for it.
     if (!handedOver_ && (g_ftpserver.isEmpty() || g_ftpuser.isEmpty() || g_ftppwd.isEmpty())) {
         LoadFtpAddress();
@@ -191,6 +201,7 @@ void GlobalFtpLogic::StatuszSorUj(const QString& mark, const QString& descriptio
     cdsMuvelet.fieldByName(QStringLiteral("HIBA")).setValue(error);
     cdsMuvelet.fieldByName(QStringLiteral("HIBAMEMO")).setValue(memo);
     cdsMuvelet.post();
+    ++statusRevision;
     repaint();
     log(memo);
 }
@@ -206,6 +217,7 @@ void GlobalFtpLogic::StatuszJel(const QString& mark)
         cdsMuvelet.fieldByName(QStringLiteral("HIBA")).setValue(error.trimmed());
         cdsMuvelet.fieldByName(QStringLiteral("HIBAMEMO")).setValue(error);
         cdsMuvelet.post();
+        ++statusRevision;
     }
     repaint();
     log(error);
@@ -1219,7 +1231,7 @@ bool GlobalFtpLogic::FtpFileLetoltes(const QString& server, const QString& user,
         display.akt = MeretSzoveg(done);
         display.max = MeretSzoveg(total);
         display.szazalek = QStringLiteral("%1 %").arg(pos);
-        repaint();
+        progressRepaint();
     };
     if (bar)
         bar->setMaximum(100);
@@ -1275,7 +1287,7 @@ void GlobalFtpLogic::OnWork(qint64 bytes)
     display.akt = QString::number(bytes) + QStringLiteral(" b");
     display.szazalek = QLocale::system().toString(percent, 'g', 15) + QStringLiteral(" %");
     display.secondBarPercent = percent;
-    repaint();
+    progressRepaint();
     FIdleTime = 0;
     lastWork_ = bytes;
 }

@@ -6,6 +6,7 @@
 #include "transfer/TransferDisplay.h"
 #include "transfer/UpdateRules.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -120,12 +121,15 @@ public:
     static QString TransferProgramFile();
     // The current connection of the runner (server and user), empty when none.
     QString currentServer, currentUser;
+    // Grows with every change of the status list (the window repaints its grid then).
+    int statusRevision = 0;
     // Chosen package of the update process.
     PackageChoice chosen;
     bool confirmed = false;
 
 private:
     void repaint();
+    void progressRepaint();
     void log(const QString& text, int kind = 1);
     void addError(const QString& text, bool toMemo = true);
     void KapcsolatBontas();
@@ -149,4 +153,5 @@ private:
     QStringList changeInfoBuffer_;
     bool handedOver_ = false; // started with a list file: its records name their servers
     qint64 lastWork_ = -1;
+    QElapsedTimer paintClock_;
 };

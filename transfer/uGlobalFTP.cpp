@@ -562,7 +562,10 @@ void TfGlobalFTP::refresh()
     edtMax->setText(d.max);
     edtSzazalek->setText(d.szazalek);
     paintRows();
-    paintGrid();
+    if (paintedRevision_ != logic.statusRevision) {
+        paintedRevision_ = logic.statusRevision;
+        paintGrid();
+    }
     paintPages();
     // While a step runs the window repaints but takes no input.
     if (d.busy != blocking_) {

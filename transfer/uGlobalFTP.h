@@ -115,6 +115,7 @@ private:
     QTextEdit* redtRegi = nullptr;
     QEventLoop* modalLoop_ = nullptr;
     bool painting_ = false;
+    int paintedRevision_ = -1;
     bool blocking_ = false; // input is dropped while a step runs
 };
 

@@ -349,6 +349,7 @@ TEST_F(TransferRunner, SingleUploadShowsItsRowsAndProgress)
     EXPECT_EQ(view.destroys, 1);
     EXPECT_FALSE(QFileInfo::exists(path("ki/nagy.bin"))); // single uploads delete the local copy
     EXPECT_EQ(waiter.waits.back(), 2000);
+    EXPECT_GT(waiter.eventRounds, 5); // the window was let repaint during the transfer
     for (const QString& line : LogLines())
         EXPECT_FALSE(line.contains("pass")) << line.toStdString();
 }
