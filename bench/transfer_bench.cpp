@@ -4,13 +4,17 @@
 //   CurlDownload / CurlUpload: the curl command line on the same server and file
 // Each reports bytes per second; peak_rss_MB is the process's peak resident memory after the
 // run (the command line's memory is its own and not counted). Sizes: 20 MB and 200 MB, so the
-// peak can be compared across file sizes.
+// peak can be compared across file sizes. MyFileDownloadWithWindow runs the download with the
+// transfer window shown and counts its repaints.
 #include "platform/os/TestSeams.h"
 #include "runtime/Globals.h"
 #include "runtime/Services.h"
+#include "platform/os/RealSeams.h"
 #include "transfer/GlobalFtpLogic.h"
+#include "transfer/uGlobalFTP.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -148,6 +152,59 @@ void MyFileUpload(benchmark::State& state)
     finish(state, qint64(mb) << 20);
 }
 
+// The transfer window counting its repaints.
+class CountingWindow : public TfGlobalFTP {
+public:
+    void refresh() override
+    {
+        ++repaints;
+        TfGlobalFTP::refresh();
+    }
+    int repaints = 0;
+};
+
+// The same download with the real window shown (offscreen) and the real waits: the window is
+// repainted while the file arrives.
+void MyFileDownloadWithWindow(benchmark::State& state)
+{
+    const int mb = static_cast<int>(state.range(0));
+    const QString name = QStringLiteral("down%1.bin").arg(mb);
+    makeFile(peer().root.path() + '/' + name, mb);
+    Seams seams;
+    platform::RealWaiter waiter;
+    platform::RealTimerFactory timers;
+    setServices({&waiter, &seams.keys, &seams.dialogs, &seams.clock, &timers, &seams.clipboard});
+    ProgramDir = peer().local.path() + '/';
+    g_ftpserver = serverText();
+    g_ftpuser = QStringLiteral("user");
+    g_ftppwd = QStringLiteral("pass");
+    CountingWindow w;
+    w.show();
+    double repaintsPerSecond = 0;
+    for (auto _ : state) {
+        GlobalFtpLogic& logic = w.logic;
+        prepare(logic, name);
+        logic.FDeleteLocal = true;
+        // Connecting includes the prescribed one-second pause: not part of the transfer.
+        state.PauseTiming();
+        const bool connected = logic.FtpKapcsolodas(QStringLiteral("IDFTP"));
+        state.ResumeTiming();
+        const int before = w.repaints;
+        QElapsedTimer t;
+        t.start();
+        if (!connected || !logic.MyFileDownload())
+            state.SkipWithError(logic.FErrors.toStdString().c_str());
+        repaintsPerSecond = (w.repaints - before) * 1000.0 / std::max<qint64>(1, t.elapsed());
+        state.PauseTiming();
+        logic.IdftpGlobalFTP.disconnect();
+        logic.OnDisconnected();
+        state.ResumeTiming();
+    }
+    finish(state, qint64(mb) << 20);
+    state.counters["repaints_per_s"] = repaintsPerSecond;
+    QFile::remove(ProgramDir + name);
+}
+
 void FtpFileLetoltes(benchmark::State& state)
 {
     const int mb = static_cast<int>(state.range(0));
@@ -200,6 +257,7 @@ void CurlUpload(benchmark::State& state)
 
 // Each pair runs in the same order for both sizes: ours, then the command line.
 BENCHMARK(MyFileDownload)->Arg(20)->Arg(200)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(MyFileDownloadWithWindow)->Arg(200)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(CurlDownload)->Arg(20)->Arg(200)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FtpFileLetoltes)->Arg(20)->Arg(200)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(MyFileUpload)->Arg(20)->Arg(200)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -209,7 +267,9 @@ BENCHMARK(CurlUpload)->Arg(20)->Arg(200)->Iterations(3)->UseRealTime()->Unit(ben
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     thePeer = std::make_unique<Peer>();
     const bool up = peer().port > 0;
