@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 
 #include <sys/resource.h>
@@ -254,6 +255,83 @@ void CurlUpload(benchmark::State& state)
                         QStringLiteral("ftp://%1/curl-up.bin").arg(serverText())});
     finish(state, qint64(mb) << 20);
 }
+
+// Ours and the command line in alternation, so both meet the same load of the machine:
+// ratio = the command line's time / ours (above 1: ours is faster).
+void alternate(benchmark::State& state, const std::function<void()>& ours,
+               const std::function<void()>& theirs, qint64 bytes)
+{
+    qint64 oursNs = 0, theirsNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        ours();
+        oursNs += t.nsecsElapsed();
+        t.restart();
+        theirs();
+        theirsNs += t.nsecsElapsed();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_MiB_s"] = bytes / 1048576.0 / (oursNs / n / 1e9);
+    state.counters["curl_MiB_s"] = bytes / 1048576.0 / (theirsNs / n / 1e9);
+    state.counters["ratio"] = static_cast<double>(theirsNs) / static_cast<double>(oursNs);
+    state.counters["peak_rss_MB"] = peakMb();
+}
+
+void DownloadVsCurl(benchmark::State& state)
+{
+    const int mb = static_cast<int>(state.range(0));
+    const QString name = QStringLiteral("down%1.bin").arg(mb);
+    makeFile(peer().root.path() + '/' + name, mb);
+    Seams seams;
+    ProgramDir = peer().local.path() + '/';
+    const QString target = peer().local.path() + QStringLiteral("/curl.bin");
+    alternate(
+        state,
+        [&] {
+            GlobalFtpLogic logic;
+            prepare(logic, name);
+            logic.FDeleteLocal = true;
+            if (!logic.FtpKapcsolodas(QStringLiteral("IDFTP")) || !logic.MyFileDownload())
+                state.SkipWithError("download failed");
+            logic.IdftpGlobalFTP.disconnect();
+        },
+        [&] {
+            QFile::remove(target);
+            runCurl(state, {QStringLiteral("-s"), QStringLiteral("--user"),
+                            QStringLiteral("user:pass"), QStringLiteral("-o"), target,
+                            QStringLiteral("ftp://%1/%2").arg(serverText(), name)});
+        },
+        qint64(mb) << 20);
+    QFile::remove(ProgramDir + name);
+    QFile::remove(target);
+}
+
+void UploadVsCurl(benchmark::State& state)
+{
+    const int mb = static_cast<int>(state.range(0));
+    const QString file = makeFile(peer().local.path() + QStringLiteral("/up%1.bin").arg(mb), mb);
+    Seams seams;
+    alternate(
+        state,
+        [&] {
+            GlobalFtpLogic logic;
+            prepare(logic, file);
+            logic.FUploadPath = QStringLiteral("/");
+            if (!logic.FtpKapcsolodas(QStringLiteral("IDFTP")) || !logic.MyFileUpload())
+                state.SkipWithError("upload failed");
+            logic.IdftpGlobalFTP.disconnect();
+        },
+        [&] {
+            runCurl(state, {QStringLiteral("-s"), QStringLiteral("--user"),
+                            QStringLiteral("user:pass"), QStringLiteral("-T"), file,
+                            QStringLiteral("ftp://%1/curl-up.bin").arg(serverText())});
+        },
+        qint64(mb) << 20);
+}
+
+BENCHMARK(DownloadVsCurl)->Arg(200)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(UploadVsCurl)->Arg(200)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Each pair runs in the same order for both sizes: ours, then the command line.
 BENCHMARK(MyFileDownload)->Arg(20)->Arg(200)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);

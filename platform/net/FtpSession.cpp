@@ -6,13 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 namespace platform {
 
@@ -36,7 +38,7 @@ size_t toBytes(char* data, size_t size, size_t n, void* target)
 }
 
 struct FileSink {
-    QSaveFile* file;
+    QFileDevice* file;
     qint64 written = 0;
 };
 
@@ -242,8 +244,7 @@ void FtpSession::prepare(const QString& absPath, Target target)
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &FtpSession::onXfer);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024L);
-    curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, 256L * 1024L);
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 64L * 1024L);
     cancelled_ = false;
     reportProgress_ = false;
     began_ = false;
@@ -522,9 +523,12 @@ void FtpSession::retr(const QString& remoteName, const QString& localPath, bool 
                            .arg(QDir::toNativeSeparators(localPath)));
     const QString source = resolve(remoteName);
     const qint64 announced = size(remoteName);
-    QSaveFile out(localPath);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
+    // The file arrives under a temporary name beside the target and replaces it only when
+    // complete (a rename, without forcing the data to the disk first, as a copy tool does).
+    const QFileInfo target(localPath);
+    QTemporaryFile out(target.absolutePath() + QLatin1Char('/') + target.fileName() +
+                       QStringLiteral(".XXXXXX.part"));
+    if (!out.open())
         throw FtpError(QStringLiteral("Cannot create the local file %1: %2")
                            .arg(QDir::toNativeSeparators(localPath), out.errorString()));
     FileSink sink{&out};
@@ -533,24 +537,33 @@ void FtpSession::retr(const QString& remoteName, const QString& localPath, bool 
     curl_easy_setopt(curl_->h, CURLOPT_WRITEDATA, &sink);
     announced_ = announced;
     reportProgress_ = true;
-    try {
-        perform(QStringLiteral("RETR %1").arg(source));
-    } catch (...) {
-        out.cancelWriting();
-        throw;
-    }
+    perform(QStringLiteral("RETR %1").arg(source)); // on failure the temporary file goes away
     if (!began_ && progress_.begin)
         progress_.begin(announced);
-    if (announced >= 0 && sink.written != announced) {
-        out.cancelWriting();
+    if (announced >= 0 && sink.written != announced)
         throw FtpError(QStringLiteral("RETR %1: %2 of %3 bytes arrived")
                            .arg(source)
                            .arg(sink.written)
                            .arg(announced));
-    }
-    if (!out.commit())
+    if (!out.flush())
         throw FtpError(QStringLiteral("Cannot write the local file %1: %2")
                            .arg(QDir::toNativeSeparators(localPath), out.errorString()));
+    // A replaced file keeps its rights; a new one gets the usual rights of a user's file.
+    const QFileDevice::Permissions rights =
+        target.exists() ? target.permissions()
+                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                              QFileDevice::WriteUser | QFileDevice::ReadGroup |
+                              QFileDevice::ReadOther;
+    out.setPermissions(rights);
+    out.close();
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(out.fileName().toStdU16String()),
+                            std::filesystem::path(localPath.toStdU16String()), ec);
+    if (ec)
+        throw FtpError(QStringLiteral("Cannot write the local file %1: %2")
+                           .arg(QDir::toNativeSeparators(localPath),
+                                QString::fromStdString(ec.message())));
+    out.setAutoRemove(false); // it carries the target's name now
     if (progress_.end)
         progress_.end();
 }
