@@ -6,16 +6,16 @@
 // run (the command line's memory is its own and not counted). Sizes: 20 MB and 200 MB, so the
 // peak can be compared across file sizes. MyFileDownloadWithWindow runs the download with the
 // transfer window shown and counts its repaints.
+#include "platform/os/RealSeams.h"
 #include "platform/os/TestSeams.h"
 #include "runtime/Globals.h"
 #include "runtime/Services.h"
-#include "platform/os/RealSeams.h"
 #include "transfer/GlobalFtpLogic.h"
 #include "transfer/uGlobalFTP.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -215,8 +215,8 @@ void FtpFileLetoltes(benchmark::State& state)
     const QString target = peer().local.path() + QStringLiteral("/pkg.bin");
     for (auto _ : state) {
         GlobalFtpLogic logic;
-        if (!logic.FtpFileLetoltes(serverText(), QStringLiteral("user"), QStringLiteral("pass"),
-                                   0, QStringLiteral("/"), name, target, nullptr))
+        if (!logic.FtpFileLetoltes(serverText(), QStringLiteral("user"), QStringLiteral("pass"), 0,
+                                   QStringLiteral("/"), name, target, nullptr))
             state.SkipWithError("download failed");
     }
     finish(state, qint64(mb) << 20);
@@ -334,12 +334,41 @@ BENCHMARK(DownloadVsCurl)->Arg(200)->Iterations(5)->UseRealTime()->Unit(benchmar
 BENCHMARK(UploadVsCurl)->Arg(200)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Each pair runs in the same order for both sizes: ours, then the command line.
-BENCHMARK(MyFileDownload)->Arg(20)->Arg(200)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(MyFileDownloadWithWindow)->Arg(200)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(CurlDownload)->Arg(20)->Arg(200)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(FtpFileLetoltes)->Arg(20)->Arg(200)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(MyFileUpload)->Arg(20)->Arg(200)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(CurlUpload)->Arg(20)->Arg(200)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(MyFileDownload)
+    ->Arg(20)
+    ->Arg(200)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(MyFileDownloadWithWindow)
+    ->Arg(200)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(CurlDownload)
+    ->Arg(20)
+    ->Arg(200)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(FtpFileLetoltes)
+    ->Arg(20)
+    ->Arg(200)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(MyFileUpload)
+    ->Arg(20)
+    ->Arg(200)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(CurlUpload)
+    ->Arg(20)
+    ->Arg(200)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

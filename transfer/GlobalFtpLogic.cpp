@@ -39,13 +39,15 @@ const QString NoUpdatesText = QStringLiteral("ennek a programnak nem érhetők e
 // The file-name part of a path written with either separator.
 QString fileNamePart(const QString& path)
 {
-    const int cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const int cut =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return path.mid(cut + 1);
 }
 
 QString folderPart(const QString& path)
 {
-    const int cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const int cut =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return cut < 0 ? QString() : path.left(cut + 1);
 }
 
@@ -471,9 +473,10 @@ bool GlobalFtpLogic::FrissitesKereses(const QString& fileName, QString& packageN
         try {
             names = IdftpGlobalFTP.nlst(fileName);
         } catch (const platform::Error& e) {
-            addError(QStringLiteral("Hiba lépett fel a frissítések listázása során!\rEredeti hiba:") +
-                         e.message() + QLatin1Char('\r'),
-                     false);
+            addError(
+                QStringLiteral("Hiba lépett fel a frissítések listázása során!\rEredeti hiba:") +
+                    e.message() + QLatin1Char('\r'),
+                false);
         }
         names = SortedNames(names);
         if (names.isEmpty()) {
@@ -537,9 +540,10 @@ void GlobalFtpLogic::runHttpRecord()
         serverVersion.remove(QStringLiteral(".zip"), Qt::CaseInsensitive);
     }
     if (fileName.isEmpty())
-        fileName = product.contains(QStringLiteral(".ini")) || product.contains(QStringLiteral(".xml"))
-                       ? product
-                       : product + QStringLiteral(".zip");
+        fileName =
+            product.contains(QStringLiteral(".ini")) || product.contains(QStringLiteral(".xml"))
+                ? product
+                : product + QStringLiteral(".zip");
     force = services().keys->ctrl() || (masked && product != ProgramName.toLower());
     if (!(serverVersion > ownVersionCode() || serverVersion.isEmpty() || force))
         return;
@@ -627,8 +631,9 @@ bool GlobalFtpLogic::FtpKapcsolodas(const QString& kind)
         }
         return false;
     } catch (const platform::Error& e) {
-        addError(QStringLiteral("Hiba lépett fel az FTP-hez való kapcsolat során!\n\r\rEredeti hiba:") +
-                 e.message() + QLatin1Char('\r'));
+        addError(
+            QStringLiteral("Hiba lépett fel az FTP-hez való kapcsolat során!\n\r\rEredeti hiba:") +
+            e.message() + QLatin1Char('\r'));
         FConnectFailed = true;
         return false;
     }
@@ -846,9 +851,9 @@ void GlobalFtpLogic::prepareMode(const QString& mode, const QString& fileName)
 }
 
 bool GlobalFtpLogic::FtpMuvelet(const QString& modeIn, const QString& userProgramName,
-                                const QString& fileName, const QString& updateMode,
-                                bool minimized, const QString& downloadPath,
-                                const QString& uploadPath, const QString& txtPath)
+                                const QString& fileName, const QString& updateMode, bool minimized,
+                                const QString& downloadPath, const QString& uploadPath,
+                                const QString& txtPath)
 {
     ResetNoWebServerNotice();
     FDeleteLocal = true;
@@ -908,7 +913,8 @@ void GlobalFtpLogic::singleTransfer(bool upload)
             EMsgShow(QStringLiteral("A \"") + FLocalFile +
                      (upload ? QStringLiteral("\" feltöltése sikertelen volt, mivel: ")
                              : QStringLiteral("\" letöltése sikertelen volt, mivel: ")) +
-                     QStringLiteral("\n\r") + QStringLiteral("\r") + QStringLiteral(" - ") + FErrors);
+                     QStringLiteral("\n\r") + QStringLiteral("\r") + QStringLiteral(" - ") +
+                     FErrors);
         if (view)
             view->destroyWindow();
     };
@@ -977,9 +983,10 @@ bool GlobalFtpLogic::ValtozasiInfoLetoltes()
         return FtpFileLetoltes(FFtpServer, FFtpUser, FFtpPwd, 0, FTxtPath, name, ProgramDir + name,
                                displayBar());
     } catch (const platform::Error& e) {
-        addError(QStringLiteral("Hiba lépett fel a változási információk letöltése során!\n\rEredeti "
-                                "hiba:") +
-                 e.message() + QLatin1Char('\r'));
+        addError(
+            QStringLiteral("Hiba lépett fel a változási információk letöltése során!\n\rEredeti "
+                           "hiba:") +
+            e.message() + QLatin1Char('\r'));
         return false;
     }
 }
@@ -1084,10 +1091,11 @@ bool GlobalFtpLogic::Frissites(const QString& kind)
                 HttpGetText(address, QStringLiteral("WININET"), answer, true, &ok);
                 if (!ok) {
                     // A failed query is no answer about versions.
-                    addError(QStringLiteral("Hiba lépett fel az új verzió lekérdezése során!\rEredeti "
-                                            "hiba:") +
-                                 answer + QLatin1Char('\r'),
-                             false);
+                    addError(
+                        QStringLiteral("Hiba lépett fel az új verzió lekérdezése során!\rEredeti "
+                                       "hiba:") +
+                            answer + QLatin1Char('\r'),
+                        false);
                     rowEnd(0, false);
                 } else {
                     QString v = answer.trimmed().toLower();

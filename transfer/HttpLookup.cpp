@@ -94,10 +94,9 @@ void HttpGetText(const QString& address, const QString& mode, QString& result, b
     const QString winVer =
         windowsVersionOverride.isEmpty() ? WindowsVersion(1) : windowsVersionOverride;
     const QString upper = address.toUpper();
-    const bool toBrowser =
-        upper.contains(QStringLiteral(".URL")) ||
-        (upper.contains(QStringLiteral("HTTPS:")) && winVer.startsWith(QLatin1Char('5')) &&
-         !services().keys->ctrl());
+    const bool toBrowser = upper.contains(QStringLiteral(".URL")) ||
+                           (upper.contains(QStringLiteral("HTTPS:")) &&
+                            winVer.startsWith(QLatin1Char('5')) && !services().keys->ctrl());
     if (toBrowser) {
         ShellOpen(address, true);
         result = QStringLiteral("OK");

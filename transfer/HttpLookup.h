@@ -5,9 +5,9 @@
 // The maker's web server: the FTP address file, the version query and package downloads.
 
 // Paths on the maker's web server.
-extern const QString FtpAddressPath;  // "/sites/default/files/ftpcimletoltes.kq"
+extern const QString FtpAddressPath;   // "/sites/default/files/ftpcimletoltes.kq"
 extern const QString VersionQueryPath; // "/ver.php?program="
-extern const QString DownloadPath;    // "/sites/default/files/download/"
+extern const QString DownloadPath;     // "/sites/default/files/download/"
 
 // Shown when settings.ini names no web server of the maker.
 extern const QString NoWebServerText;

@@ -72,16 +72,17 @@ QPixmap TransferArt::status(const QString& kind, const QSize& size)
         g.setBrush(QColor(40, 170, 60));
         g.drawEllipse(r);
         g.setPen(QPen(Qt::white, size.width() / 7.0, Qt::SolidLine, Qt::RoundCap));
-        g.drawPolyline(QPolygonF({QPointF(r.left() + r.width() * 0.25, r.center().y()),
-                                  QPointF(r.left() + r.width() * 0.45, r.bottom() - r.height() * 0.25),
-                                  QPointF(r.right() - r.width() * 0.2, r.top() + r.height() * 0.25)}));
+        g.drawPolyline(
+            QPolygonF({QPointF(r.left() + r.width() * 0.25, r.center().y()),
+                       QPointF(r.left() + r.width() * 0.45, r.bottom() - r.height() * 0.25),
+                       QPointF(r.right() - r.width() * 0.2, r.top() + r.height() * 0.25)}));
     } else if (kind == QLatin1String("NO")) {
         g.setPen(Qt::NoPen);
         g.setBrush(QColor(210, 40, 40));
         g.drawEllipse(r);
         g.setPen(QPen(Qt::white, size.width() / 7.0, Qt::SolidLine, Qt::RoundCap));
-        const QRectF x = r.adjusted(r.width() * 0.3, r.height() * 0.3, -r.width() * 0.3,
-                                    -r.height() * 0.3);
+        const QRectF x =
+            r.adjusted(r.width() * 0.3, r.height() * 0.3, -r.width() * 0.3, -r.height() * 0.3);
         g.drawLine(x.topLeft(), x.bottomRight());
         g.drawLine(x.topRight(), x.bottomLeft());
     } else {

@@ -37,12 +37,12 @@ struct TransferDisplay {
 
     TransferPage page = TransferPage::Ftp;
     QString pageCaption = QStringLiteral("FTP");
-    bool tabsHidden = false;  // page tabs hidden by the single-operation entry
+    bool tabsHidden = false; // page tabs hidden by the single-operation entry
     bool ftpTabVisible = true;
-    int innerPage = 0;       // 0 "Grafikus", 1 "Táblázatos"
-    double sizingRows = 0;   // rows of the last sizing (0: design size)
-    int mainWidth = 0;       // main panel width asked for (0: design width)
-    bool sizeable = false;   // sizeable border with system menu (change information)
+    int innerPage = 0;     // 0 "Grafikus", 1 "Táblázatos"
+    double sizingRows = 0; // rows of the last sizing (0: design size)
+    int mainWidth = 0;     // main panel width asked for (0: design width)
+    bool sizeable = false; // sizeable border with system menu (change information)
 
     // "FrissBeall": the three mode radio buttons.
     std::array<bool, 3> radios{true, false, false};

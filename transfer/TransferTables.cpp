@@ -58,13 +58,13 @@ void SaveListFile(platform::MemTable& table, const QString& path)
     const QByteArray bytes = table.saveToBytes(platform::MemTable::FileFormat::Binary);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
-        throw platform::Error(QStringLiteral("A(z) \"%1\" fájl nem írható: %2")
-                                  .arg(path, f.errorString()));
+        throw platform::Error(
+            QStringLiteral("A(z) \"%1\" fájl nem írható: %2").arg(path, f.errorString()));
     // The temporary file gets the owner-only rights before any byte reaches it.
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (f.write(bytes) != bytes.size() || !f.commit())
-        throw platform::Error(QStringLiteral("A(z) \"%1\" fájl nem írható: %2")
-                                  .arg(path, f.errorString()));
+        throw platform::Error(
+            QStringLiteral("A(z) \"%1\" fájl nem írható: %2").arg(path, f.errorString()));
 }
 
 bool NamesListFile(const QString& argument)

@@ -248,7 +248,8 @@ QWidget* TfGlobalFTP::buildModePage()
     page->setFont(small);
     auto* v = new QVBoxLayout(page);
     v->setSpacing(3);
-    auto* head = new QLabel(QStringLiteral("Automatikus frissítési szolgáltatás beállítások:"), page);
+    auto* head =
+        new QLabel(QStringLiteral("Automatikus frissítési szolgáltatás beállítások:"), page);
     QFont bold = head->font();
     bold.setBold(true);
     head->setFont(bold);
@@ -282,8 +283,8 @@ QWidget* TfGlobalFTP::buildModePage()
         radios_[static_cast<size_t>(i)]->setAutoExclusive(false);
         connect(radios_[static_cast<size_t>(i)], &QRadioButton::clicked, this,
                 [this, i] { logic.RadioValaszt(i); });
-        auto* t = new QLabel(QString(texts[i]).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                             page);
+        auto* t = new QLabel(
+            QString(texts[i]).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), page);
         col->addWidget(radios_[static_cast<size_t>(i)]);
         col->addWidget(t);
         if (i == 2) {

@@ -154,7 +154,8 @@ void FtpSession::checkName(const QString& name)
     for (const QChar c : name)
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0)
             throw FtpError(QStringLiteral("Invalid character in the name \"%1\".")
-                               .arg(QString(name).replace(QLatin1Char('\r'), QLatin1Char(' '))
+                               .arg(QString(name)
+                                        .replace(QLatin1Char('\r'), QLatin1Char(' '))
                                         .replace(QLatin1Char('\n'), QLatin1Char(' '))));
 }
 
@@ -335,10 +336,9 @@ void FtpSession::perform(const QString& what)
     // A broken or cancelled connection is not reused.
     const bool lost = rc == CURLE_ABORTED_BY_CALLBACK || rc == CURLE_OPERATION_TIMEDOUT ||
                       rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST ||
-                      rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR ||
-                      rc == CURLE_GOT_NOTHING || rc == CURLE_PARTIAL_FILE ||
-                      rc == CURLE_FTP_ACCEPT_TIMEOUT || rc == CURLE_LOGIN_DENIED ||
-                      rc == CURLE_WEIRD_SERVER_REPLY;
+                      rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR || rc == CURLE_GOT_NOTHING ||
+                      rc == CURLE_PARTIAL_FILE || rc == CURLE_FTP_ACCEPT_TIMEOUT ||
+                      rc == CURLE_LOGIN_DENIED || rc == CURLE_WEIRD_SERVER_REPLY;
     const int code = lastCode_;
     if (lost) {
         delete curl_;
@@ -550,19 +550,19 @@ void FtpSession::retr(const QString& remoteName, const QString& localPath, bool 
                            .arg(QDir::toNativeSeparators(localPath), out.errorString()));
     // A replaced file keeps its rights; a new one gets the usual rights of a user's file.
     const QFileDevice::Permissions rights =
-        target.exists() ? target.permissions()
-                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                              QFileDevice::WriteUser | QFileDevice::ReadGroup |
-                              QFileDevice::ReadOther;
+        target.exists()
+            ? target.permissions()
+            : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                  QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     out.setPermissions(rights);
     out.close();
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(out.fileName().toStdU16String()),
                             std::filesystem::path(localPath.toStdU16String()), ec);
     if (ec)
-        throw FtpError(QStringLiteral("Cannot write the local file %1: %2")
-                           .arg(QDir::toNativeSeparators(localPath),
-                                QString::fromStdString(ec.message())));
+        throw FtpError(
+            QStringLiteral("Cannot write the local file %1: %2")
+                .arg(QDir::toNativeSeparators(localPath), QString::fromStdString(ec.message())));
     out.setAutoRemove(false); // it carries the target's name now
     if (progress_.end)
         progress_.end();

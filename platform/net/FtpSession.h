@@ -117,8 +117,8 @@ private:
     bool cancelled_ = false;
     QString cwd_ = QStringLiteral("/");
     QString login_ = QStringLiteral("/");
-    bool busy_ = false;          // inside curl_easy_perform
-    bool closeAfter_ = false;    // disconnect asked for during an operation
+    bool busy_ = false;       // inside curl_easy_perform
+    bool closeAfter_ = false; // disconnect asked for during an operation
     QString lastReply_;
     int lastCode_ = 0;
     // Per-operation progress state.

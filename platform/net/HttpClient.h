@@ -14,9 +14,9 @@ class HttpClient {
 public:
     struct Answer {
         bool ok = false;
-        int status = 0;     // HTTP status, 0 when no answer came
-        QByteArray body;    // the answer's body (also of an error status)
-        QString error;      // why ok is false
+        int status = 0;  // HTTP status, 0 when no answer came
+        QByteArray body; // the answer's body (also of an error status)
+        QString error;   // why ok is false
     };
 
     int connectTimeoutMs = 10000;

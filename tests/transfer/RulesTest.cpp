@@ -135,21 +135,37 @@ TEST_F(TransferRules, PackageChoiceByVersion)
         QString best;
         bool newer;
     } cases[] = {
-        {{"merkant010512.zip", "merkant010600.zip"}, "merkant", "010512", "merkant010600.zip",
-         "010600", true},
+        {{"merkant010512.zip", "merkant010600.zip"},
+         "merkant",
+         "010512",
+         "merkant010600.zip",
+         "010600",
+         true},
         {{"merkant010512.zip"}, "merkant", "010512", "merkant010512.zip", "010512", false},
         // A name whose version part is not a number is ignored.
-        {{"merkant010512.zip", "merkantx10900.zip"}, "merkant", "010512", "merkant010512.zip",
-         "010512", false},
+        {{"merkant010512.zip", "merkantx10900.zip"},
+         "merkant",
+         "010512",
+         "merkant010512.zip",
+         "010512",
+         false},
         // Four-digit versions compare as "11" + digits against the own code with "11" in front.
         {{"merkant0600.zip"}, "merkant", "010512", "merkant0600.zip", "110600", true},
         {{"merkant0500.zip"}, "merkant", "010512", "merkant0500.zip", "110500", false},
         // Nothing numeric: the last name stays, with no version.
-        {{"merkantabc.zip", "merkantxyz.zip"}, "merkant", "010512", "merkantxyz.zip", "000000",
+        {{"merkantabc.zip", "merkantxyz.zip"},
+         "merkant",
+         "010512",
+         "merkantxyz.zip",
+         "000000",
          false},
         // Equal versions keep the earlier name.
-        {{"merkant0010600.zip", "merkant010600.zip"}, "MERKANT", "010512", "merkant0010600.zip",
-         "0010600", true},
+        {{"merkant0010600.zip", "merkant010600.zip"},
+         "MERKANT",
+         "010512",
+         "merkant0010600.zip",
+         "0010600",
+         true},
         // The product is removed in lower case, letter case counting.
         {{"Merkant010600.zip"}, "merkant", "010512", "Merkant010600.zip", "000000", false},
     };
@@ -249,10 +265,10 @@ TEST_F(TransferRules, SingleTransfersCheckTheirFile)
         const char* mode;
         QString file;
         QString error;
-    } cases[] = {{"UPLOAD", "", "File megadása kötelező!"},
-                 {"DOWNLOAD", "", "File megadása kötelező!"},
-                 {"upload", path("nincs.xml"), "A megadott file (" + path("nincs.xml") +
-                                                   ") nem létezik!"}};
+    } cases[] = {
+        {"UPLOAD", "", "File megadása kötelező!"},
+        {"DOWNLOAD", "", "File megadása kötelező!"},
+        {"upload", path("nincs.xml"), "A megadott file (" + path("nincs.xml") + ") nem létezik!"}};
     for (const auto& c : cases) {
         try {
             logic.FtpMuvelet(c.mode, {}, c.file, {}, false, {}, {}, {});
@@ -266,9 +282,10 @@ TEST_F(TransferRules, SingleTransfersCheckTheirFile)
 
 TEST_F(TransferRules, ChangeInformationSplitsByVersion)
 {
-    writeBytes(path("updatetxt_merkant.ini"),
-               "bevezet\xe9s\r\n[010600] \xfaj\r\nnagyobb v\xe1ltoz\xe1s\r\n  [010512]\r\nsaj\xe1t\r\n"
-               "[010400]\r\nr\xe9gi\r\n[0106\r\nr\xf6vid\r\n");
+    writeBytes(
+        path("updatetxt_merkant.ini"),
+        "bevezet\xe9s\r\n[010600] \xfaj\r\nnagyobb v\xe1ltoz\xe1s\r\n  [010512]\r\nsaj\xe1t\r\n"
+        "[010400]\r\nr\xe9gi\r\n[0106\r\nr\xf6vid\r\n");
     logic.FtpMuvelet("UPDATETXT", {}, {}, "fullupdate", false, {}, {}, {});
     EXPECT_EQ(logic.display.upperLines,
               QStringList({"[010600] új", "nagyobb változás", "[0106", "rövid"}));

@@ -139,10 +139,9 @@ TEST_F(TransferRunner, AMissingUploadFileFailsOnlyItsRecord)
     dialogs.answers = {2};
     logic.MuveletFuttat({}, false, false, false);
     const QStringList rows = statusRows();
-    EXPECT_EQ(rows.mid(0, 3),
-              QStringList({"OK|Kapcsolódás az FTP szerverhez",
-                           "NO|Ellenőrzés: " + path("ki/nincs.xml"),
-                           "OK|Ellenőrzés: " + path("ki/1.xml")}));
+    EXPECT_EQ(rows.mid(0, 3), QStringList({"OK|Kapcsolódás az FTP szerverhez",
+                                           "NO|Ellenőrzés: " + path("ki/nincs.xml"),
+                                           "OK|Ellenőrzés: " + path("ki/1.xml")}));
     EXPECT_EQ(sikeres(), QStringList({"", "OK"})); // the failed record's outcome stays as queued
     EXPECT_EQ(dialogs.messages(), QStringList({"Megtekinti a hibákat?"}));
     EXPECT_EQ(dialogs.records.back().buttons, "Igen;Nem");
@@ -176,7 +175,7 @@ TEST_F(TransferRunner, AMissingUploadFolderFailsTheSend)
     EXPECT_TRUE(logic.FErrors.contains("Hiba lépett fel az FTP-re való feltötés során!"));
     EXPECT_TRUE(logic.FErrors.contains("550"));
     EXPECT_TRUE(QFileInfo::exists(path("ki/1.xml"))); // nothing deleted
-    EXPECT_EQ(view.closes, 0);                       // "Igen" keeps the window on the grid
+    EXPECT_EQ(view.closes, 0);                        // "Igen" keeps the window on the grid
     EXPECT_EQ(logic.display.innerPage, 1);
 }
 
@@ -284,8 +283,9 @@ TEST_F(TransferRunner, AConnectionErrorSkipsTheNextAttempt)
     EXPECT_EQ(statusRows().filter("NO|Kapcsolódás az FTP szerverhez").size(), 2);
     // The second record's connection gave up without a try: one error text for it.
     EXPECT_TRUE(logic.mHiba.at(0).contains("Hiba lépett fel az FTP-hez való kapcsolat során!"));
-    EXPECT_FALSE(logic.mHiba.filter("Hiba a(z) nincs-ilyen-gep.invalid  szerverhez való kapcsolódáskor!")
-                     .isEmpty());
+    EXPECT_FALSE(
+        logic.mHiba.filter("Hiba a(z) nincs-ilyen-gep.invalid  szerverhez való kapcsolódáskor!")
+            .isEmpty());
     EXPECT_EQ(readBytes(ftp.path("be/3.txt")), "3");
     EXPECT_FALSE(logic.FConnectFailed);
 }
@@ -297,8 +297,8 @@ TEST_F(TransferRunner, SeparateModeHandsTheListToTheTransferProgram)
     put(program, ("#!/bin/sh\ncp \"$1\" '" + path("seen.cds") + "'\nstat -c %a \"$1\" > '" +
                   path("mode.txt") + "'\n")
                      .toUtf8());
-    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                       QFileDevice::ExeOwner);
+    QFile::setPermissions(program,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     queue("UPLOAD", path("ki/1.xml"), "/be/", "user", "titkos jelszó");
     logic.MuveletFuttat({}, true, false, false);
     platform::MemTable seen;
@@ -338,7 +338,8 @@ TEST_F(TransferRunner, SingleUploadShowsItsRowsAndProgress)
     logic.FtpMuvelet("UPLOAD", {}, path("ki/nagy.bin"), {}, false, {}, "/be/", {});
     EXPECT_EQ(readBytes(ftp.path("be/nagy.bin")).size(), 300000);
     EXPECT_EQ(logic.display.rows[0].text, "1. Kapcsolódás az FTP szerverhez ... OK");
-    EXPECT_EQ(logic.display.rows[1].text, "2. File feltöltése (ez több percig is eltarthat) ... OK");
+    EXPECT_EQ(logic.display.rows[1].text,
+              "2. File feltöltése (ez több percig is eltarthat) ... OK");
     EXPECT_EQ(logic.display.rows[2].text, "3. FTP kapcsolat bontása ... OK");
     EXPECT_EQ(logic.display.rows[1].kind, "OK");
     EXPECT_EQ(logic.display.max, "300000 b");

@@ -44,7 +44,8 @@ protected:
     }
     QStringList requests() const
     {
-        return QString::fromUtf8(readBytes(http.path("requests.log"))).split('\n', Qt::SkipEmptyParts);
+        return QString::fromUtf8(readBytes(http.path("requests.log")))
+            .split('\n', Qt::SkipEmptyParts);
     }
 };
 
@@ -53,13 +54,15 @@ TEST_F(UpdateProcess, DownloadFetchesTheHigherPackageAndTheChangeInformation)
     startUpdateServer();
     put(path("merkant100512.zip"), "already here");
     EXPECT_FALSE(update()); // the entry gives a result for the check alone
-    EXPECT_EQ(rowTexts(), QStringList({"1. Kapcsolódás az FTP szerverhez ... OK",
-                                       "2. Új verzió keresése ... OK",
-                                       "3. Új verzió letöltése (ez több percig is eltarthat) ... OK",
-                                       "4. Változási információk letöltése ... OK",
-                                       "5. FTP kapcsolat bontása ... OK"}));
+    EXPECT_EQ(
+        rowTexts(),
+        QStringList({"1. Kapcsolódás az FTP szerverhez ... OK", "2. Új verzió keresése ... OK",
+                     "3. Új verzió letöltése (ez több percig is eltarthat) ... OK",
+                     "4. Változási információk letöltése ... OK",
+                     "5. FTP kapcsolat bontása ... OK"}));
     EXPECT_EQ(readBytes(path("merkant100600.zip")).size(), 200000);
-    EXPECT_EQ(readBytes(path("updatetxt_merkant.ini")), "[100600]\r\nújdonság\r\n[100512]\r\nrégi\r\n");
+    EXPECT_EQ(readBytes(path("updatetxt_merkant.ini")),
+              "[100600]\r\nújdonság\r\n[100512]\r\nrégi\r\n");
     EXPECT_TRUE(dialogs.messages().isEmpty()); // no question, no summary
     EXPECT_EQ(logic.display.caption, "merkant frissítése");
     EXPECT_EQ(logic.display.szazalek, "100 %");
@@ -109,13 +112,14 @@ TEST_F(UpdateProcess, TextUpdateFetchesOnlyTheChangeInformation)
 TEST_F(UpdateProcess, MissingPackagesAndFoldersAreSummarised)
 {
     startUpdateServer();
-    EXPECT_FALSE(logic.FtpMuvelet("UPDATE", "quantelo", {}, {}, false, "/pub/update", {},
-                                  "/pub/nincs"));
+    EXPECT_FALSE(
+        logic.FtpMuvelet("UPDATE", "quantelo", {}, {}, false, "/pub/update", {}, "/pub/nincs"));
     EXPECT_EQ(logic.display.rows[1].kind, "NO");
     EXPECT_EQ(logic.display.rows[3].kind, "NO");
     ASSERT_EQ(dialogs.messages().size(), 1);
     const QString summary = dialogs.messages().first();
-    EXPECT_TRUE(summary.startsWith("A \"quantelo\" frissítése nem fejeződött be teljesen, mivel: \n\r"));
+    EXPECT_TRUE(
+        summary.startsWith("A \"quantelo\" frissítése nem fejeződött be teljesen, mivel: \n\r"));
     EXPECT_TRUE(summary.contains("\rennek a programnak nem érhetők el frissítései!"));
     EXPECT_TRUE(summary.contains("\rNem érhető el a(z) /pub/nincs mappa"));
 }
@@ -161,7 +165,7 @@ TEST_F(UpdateProcess, CheckComparesTheWebServersVersion)
     struct Case {
         const char* answer; // empty: no answer file (the server says "HIBA!")
         bool newer;
-    } cases[] = {{"merkant100600.zip", true}, {"merkant100512.zip", false},
+    } cases[] = {{"merkant100600.zip", true},   {"merkant100512.zip", false},
                  {"merkant100400.zip0", false}, {"MERKANT100700.ZIP", true},
                  {"merkant0600.zip", true},     {"", false}};
     for (const auto& c : cases) {
@@ -180,8 +184,9 @@ TEST_F(UpdateProcess, CheckComparesTheWebServersVersion)
 TEST_F(UpdateProcess, AFailedVersionQueryIsNoNewerVersion)
 {
     startHttp();
-    put(path("settings.ini"),
-        QStringLiteral("[Transfer]\r\nWebServer=127.0.0.1:%1/status/500?\r\n").arg(http.port()).toLatin1());
+    put(path("settings.ini"), QStringLiteral("[Transfer]\r\nWebServer=127.0.0.1:%1/status/500?\r\n")
+                                  .arg(http.port())
+                                  .toLatin1());
     EXPECT_FALSE(update("CHECKUPDATE"));
     EXPECT_EQ(logic.display.rows[0].kind, "NO");
     ASSERT_EQ(dialogs.messages().size(), 1);
@@ -303,7 +308,8 @@ TEST_F(UpdateProcess, HttpModeOfTheRunnerFetchesPackagesIntoTheProgramFolder)
                            "NO|Letöltés: ../../kiszokes.zip", "NO|Letöltés: nincs.ini"}));
     EXPECT_FALSE(QFileInfo::exists(tempDir.path() + "/../../kiszokes.zip"));
     ASSERT_EQ(dialogs.messages().size(), 2);
-    EXPECT_TRUE(dialogs.messages().at(1).startsWith("Hiba a \"nincs.ini\" fájl letöltés során!\rEredeti hiba: "));
+    EXPECT_TRUE(dialogs.messages().at(1).startsWith(
+        "Hiba a \"nincs.ini\" fájl letöltés során!\rEredeti hiba: "));
     EXPECT_EQ(sikeres(), QStringList({"", "", "", ""})); // this mode writes no outcome
 }
 
@@ -324,11 +330,12 @@ TEST_F(UpdateProcess, AFailedVersionQueryEndsTheHttpRun)
 {
     startHttp();
     put(http.path("sites/default/files/download/lista.xml"), "<lista/>");
-    put(path("settings.ini"),
-        QStringLiteral("[Transfer]\r\nWebServer=127.0.0.1:%1/status/500?\r\n").arg(http.port()).toLatin1());
-    queue("DOWNLOAD", "lista.xml");                 // no version query for a plain name
-    queue("DOWNLOAD", "merkant??????.zip");         // its version query fails
-    queue("DOWNLOAD", "lista.xml");                 // never run
+    put(path("settings.ini"), QStringLiteral("[Transfer]\r\nWebServer=127.0.0.1:%1/status/500?\r\n")
+                                  .arg(http.port())
+                                  .toLatin1());
+    queue("DOWNLOAD", "lista.xml");         // no version query for a plain name
+    queue("DOWNLOAD", "merkant??????.zip"); // its version query fails
+    queue("DOWNLOAD", "lista.xml");         // never run
     dialogs.defaultAnswer = 2;
     logic.MuveletFuttat("GET", false, false, false);
     EXPECT_EQ(sikeres(), QStringList({"", "NO", ""}));

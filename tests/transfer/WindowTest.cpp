@@ -8,16 +8,16 @@
 #include "transfer/uGlobalFTP.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
-#include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTest>
-#include <QTimer>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
 
 class TransferWindow : public TransferFixture {
 protected:
@@ -154,7 +154,8 @@ TEST_F(TransferWindow, ChangeInformationPageRenders)
     w->FtpMuvelet("UPDATETXT", {}, {}, {}, false, {}, {}, {});
     EXPECT_TRUE(child<QTextEdit>("redtUj")->toPlainText().startsWith("[100700]"));
     EXPECT_TRUE(child<QTextEdit>("redtRegi")->toPlainText().startsWith("[100512]"));
-    EXPECT_EQ(child<QLabel>("pnlFejlec1")->text(), "merkant legújabb, még nem telepített frissítései:");
+    EXPECT_EQ(child<QLabel>("pnlFejlec1")->text(),
+              "merkant legújabb, még nem telepített frissítései:");
     EXPECT_EQ(w->width(), 488);
     w->show();
     save("transfer-change-information.png");

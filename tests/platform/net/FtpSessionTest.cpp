@@ -197,7 +197,10 @@ TEST_F(FtpSessionTest, ProgressReportsSizeBytesAndEnd)
     session.progress().begin = [&](qint64 s) { announced = s; };
     session.progress().work = [&](qint64 d) { last = d; };
     session.progress().end = [&] { ++ends; };
-    session.progress().poll = [&] { ++polls; return true; };
+    session.progress().poll = [&] {
+        ++polls;
+        return true;
+    };
     session.retr(QStringLiteral("/pub/update/merkant010512.zip"), local("p.zip"));
     EXPECT_EQ(announced, 300000);
     EXPECT_EQ(last, 300000);
@@ -261,10 +264,10 @@ TEST_F(FtpSessionTest, LoginFaultsFail)
         LoopbackServer gone{QStringLiteral(MERKANT_FTP_SERVER)};
         return gone.start() ? gone.port() : 1; // the port is free again once it stopped
     }();
-    for (const Case c : {Case{"127.0.0.1", "wrong", server.port()},
-                         Case{"nincs-ilyen-gep.invalid", "pass", 21},
-                         Case{"127.0.0.1", "pass", closedPort}, Case{"bad/host", "pass", 21},
-                         Case{"127.0.0.1#@example.com", "pass", 21}, Case{"", "pass", 21}}) {
+    for (const Case c :
+         {Case{"127.0.0.1", "wrong", server.port()}, Case{"nincs-ilyen-gep.invalid", "pass", 21},
+          Case{"127.0.0.1", "pass", closedPort}, Case{"bad/host", "pass", 21},
+          Case{"127.0.0.1#@example.com", "pass", 21}, Case{"", "pass", 21}}) {
         SCOPED_TRACE(c.host);
         FtpSession s;
         s.options() = session.options();

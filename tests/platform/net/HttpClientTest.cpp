@@ -24,8 +24,9 @@ protected:
     QStringList requests() const
     {
         QFile f(server.path("requests.log"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
-                                           : QStringList();
+        return f.open(QIODevice::ReadOnly)
+                   ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
+                   : QStringList();
     }
 
     LoopbackServer server{QStringLiteral(MERKANT_HTTP_SERVER)};
