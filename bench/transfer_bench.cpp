@@ -1,0 +1,388 @@
+// FTP transfers of one file on loopback, against a pyftpdlib server started here:
+//   MyFileDownload / MyFileUpload: the transfer window's steps (passive mode)
+//   FtpFileLetoltes: the update download (active mode, temporary file, size check)
+//   CurlDownload / CurlUpload: the curl command line on the same server and file
+// Each reports bytes per second; peak_rss_MB is the process's peak resident memory after the
+// run (the command line's memory is its own and not counted). Sizes: 20 MB and 200 MB, so the
+// peak can be compared across file sizes. MyFileDownloadWithWindow runs the download with the
+// transfer window shown and counts its repaints.
+#include "platform/os/RealSeams.h"
+#include "platform/os/TestSeams.h"
+#include "runtime/Globals.h"
+#include "runtime/Services.h"
+#include "transfer/GlobalFtpLogic.h"
+#include "transfer/uGlobalFTP.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+
+#include <sys/resource.h>
+
+namespace {
+
+struct Peer {
+    QTemporaryDir root;
+    QTemporaryDir local;
+    QProcess proc;
+    int port = 0;
+
+    Peer()
+    {
+        proc.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral(MERKANT_FTP_SERVER), root.path()});
+        proc.waitForStarted(10000);
+        QByteArray line;
+        while (!line.contains('\n') && proc.waitForReadyRead(10000))
+            line += proc.readAllStandardOutput();
+        port = line.trimmed().toInt();
+    }
+    ~Peer()
+    {
+        proc.kill();
+        proc.waitForFinished(5000);
+    }
+};
+
+std::unique_ptr<Peer> thePeer; // lives inside main, while the application object exists
+
+Peer& peer()
+{
+    return *thePeer;
+}
+
+// A file of the given size in MB (pseudo-random bytes), made once.
+QString makeFile(const QString& path, int mb)
+{
+    if (QFileInfo(path).size() == qint64(mb) << 20)
+        return path;
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    QByteArray block(1 << 20, 0);
+    quint32 x = 2463534242u;
+    for (int i = 0; i < mb; ++i) {
+        for (auto& c : block) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            c = static_cast<char>(x);
+        }
+        f.write(block);
+    }
+    return path;
+}
+
+double peakMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;
+}
+
+struct Seams {
+    platform::FakeWaiter waiter;
+    platform::FakeKeys keys;
+    platform::FakeDialogs dialogs;
+    platform::FakeClock clock;
+    platform::FakeTimerFactory timers;
+    platform::FakeClipboard clipboard;
+    Seams() { setServices({&waiter, &keys, &dialogs, &clock, &timers, &clipboard}); }
+    ~Seams() { setServices({}); }
+};
+
+QString serverText()
+{
+    return QStringLiteral("127.0.0.1:%1").arg(peer().port);
+}
+
+// The transfer window's logic set up for one record of the loopback server.
+void prepare(GlobalFtpLogic& logic, const QString& localFile)
+{
+    logic.FormCreate({});
+    logic.FFtpServer = serverText();
+    logic.FFtpUser = QStringLiteral("user");
+    logic.FFtpPwd = QStringLiteral("pass");
+    logic.FLocalFile = localFile;
+}
+
+void finish(benchmark::State& state, qint64 bytes)
+{
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["peak_rss_MB"] = peakMb();
+}
+
+void MyFileDownload(benchmark::State& state)
+{
+    const int mb = static_cast<int>(state.range(0));
+    const QString name = QStringLiteral("down%1.bin").arg(mb);
+    makeFile(peer().root.path() + '/' + name, mb);
+    Seams seams;
+    ProgramDir = peer().local.path() + '/';
+    for (auto _ : state) {
+        GlobalFtpLogic logic;
+        prepare(logic, name);
+        logic.FDeleteLocal = true;
+        if (!logic.FtpKapcsolodas(QStringLiteral("IDFTP")) || !logic.MyFileDownload())
+            state.SkipWithError(logic.FErrors.toStdString().c_str());
+        logic.IdftpGlobalFTP.disconnect();
+    }
+    finish(state, qint64(mb) << 20);
+    QFile::remove(ProgramDir + name);
+}
+
+void MyFileUpload(benchmark::State& state)
+{
+    const int mb = static_cast<int>(state.range(0));
+    const QString file = makeFile(peer().local.path() + QStringLiteral("/up%1.bin").arg(mb), mb);
+    Seams seams;
+    for (auto _ : state) {
+        GlobalFtpLogic logic;
+        prepare(logic, file);
+        logic.FUploadPath = QStringLiteral("/");
+        if (!logic.FtpKapcsolodas(QStringLiteral("IDFTP")) || !logic.MyFileUpload())
+            state.SkipWithError(logic.FErrors.toStdString().c_str());
+        logic.IdftpGlobalFTP.disconnect();
+    }
+    finish(state, qint64(mb) << 20);
+}
+
+// The transfer window counting its repaints.
+class CountingWindow : public TfGlobalFTP {
+public:
+    void refresh() override
+    {
+        ++repaints;
+        TfGlobalFTP::refresh();
+    }
+    int repaints = 0;
+};
+
+// The same download with the real window shown (offscreen) and the real waits: the window is
+// repainted while the file arrives.
+void MyFileDownloadWithWindow(benchmark::State& state)
+{
+    const int mb = static_cast<int>(state.range(0));
+    const QString name = QStringLiteral("down%1.bin").arg(mb);
+    makeFile(peer().root.path() + '/' + name, mb);
+    Seams seams;
+    platform::RealWaiter waiter;
+    platform::RealTimerFactory timers;
+    setServices({&waiter, &seams.keys, &seams.dialogs, &seams.clock, &timers, &seams.clipboard});
+    ProgramDir = peer().local.path() + '/';
+    g_ftpserver = serverText();
+    g_ftpuser = QStringLiteral("user");
+    g_ftppwd = QStringLiteral("pass");
+    CountingWindow w;
+    w.show();
+    double repaintsPerSecond = 0;
+    for (auto _ : state) {
+        GlobalFtpLogic& logic = w.logic;
+        prepare(logic, name);
+        logic.FDeleteLocal = true;
+        // Connecting includes the prescribed one-second pause: not part of the transfer.
+        state.PauseTiming();
+        const bool connected = logic.FtpKapcsolodas(QStringLiteral("IDFTP"));
+        state.ResumeTiming();
+        const int before = w.repaints;
+        QElapsedTimer t;
+        t.start();
+        if (!connected || !logic.MyFileDownload())
+            state.SkipWithError(logic.FErrors.toStdString().c_str());
+        repaintsPerSecond = (w.repaints - before) * 1000.0 / std::max<qint64>(1, t.elapsed());
+        state.PauseTiming();
+        logic.IdftpGlobalFTP.disconnect();
+        logic.OnDisconnected();
+        state.ResumeTiming();
+    }
+    finish(state, qint64(mb) << 20);
+    state.counters["repaints_per_s"] = repaintsPerSecond;
+    QFile::remove(ProgramDir + name);
+}
+
+void FtpFileLetoltes(benchmark::State& state)
+{
+    const int mb = static_cast<int>(state.range(0));
+    const QString name = QStringLiteral("down%1.bin").arg(mb);
+    makeFile(peer().root.path() + '/' + name, mb);
+    Seams seams;
+    const QString target = peer().local.path() + QStringLiteral("/pkg.bin");
+    for (auto _ : state) {
+        GlobalFtpLogic logic;
+        if (!logic.FtpFileLetoltes(serverText(), QStringLiteral("user"), QStringLiteral("pass"), 0,
+                                   QStringLiteral("/"), name, target, nullptr))
+            state.SkipWithError("download failed");
+    }
+    finish(state, qint64(mb) << 20);
+    QFile::remove(target);
+}
+
+void runCurl(benchmark::State& state, const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("curl"), args);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        state.SkipWithError("curl failed");
+}
+
+void CurlDownload(benchmark::State& state)
+{
+    const int mb = static_cast<int>(state.range(0));
+    const QString name = QStringLiteral("down%1.bin").arg(mb);
+    makeFile(peer().root.path() + '/' + name, mb);
+    const QString target = peer().local.path() + QStringLiteral("/curl.bin");
+    for (auto _ : state)
+        runCurl(state, {QStringLiteral("-s"), QStringLiteral("--user"), QStringLiteral("user:pass"),
+                        QStringLiteral("-o"), target,
+                        QStringLiteral("ftp://%1/%2").arg(serverText(), name)});
+    finish(state, qint64(mb) << 20);
+    QFile::remove(target);
+}
+
+void CurlUpload(benchmark::State& state)
+{
+    const int mb = static_cast<int>(state.range(0));
+    const QString file = makeFile(peer().local.path() + QStringLiteral("/up%1.bin").arg(mb), mb);
+    for (auto _ : state)
+        runCurl(state, {QStringLiteral("-s"), QStringLiteral("--user"), QStringLiteral("user:pass"),
+                        QStringLiteral("-T"), file,
+                        QStringLiteral("ftp://%1/curl-up.bin").arg(serverText())});
+    finish(state, qint64(mb) << 20);
+}
+
+// Ours and the command line in alternation, so both meet the same load of the machine:
+// ratio = the command line's time / ours (above 1: ours is faster).
+void alternate(benchmark::State& state, const std::function<void()>& ours,
+               const std::function<void()>& theirs, qint64 bytes)
+{
+    qint64 oursNs = 0, theirsNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        ours();
+        oursNs += t.nsecsElapsed();
+        t.restart();
+        theirs();
+        theirsNs += t.nsecsElapsed();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_MiB_s"] = bytes / 1048576.0 / (oursNs / n / 1e9);
+    state.counters["curl_MiB_s"] = bytes / 1048576.0 / (theirsNs / n / 1e9);
+    state.counters["ratio"] = static_cast<double>(theirsNs) / static_cast<double>(oursNs);
+    state.counters["peak_rss_MB"] = peakMb();
+}
+
+void DownloadVsCurl(benchmark::State& state)
+{
+    const int mb = static_cast<int>(state.range(0));
+    const QString name = QStringLiteral("down%1.bin").arg(mb);
+    makeFile(peer().root.path() + '/' + name, mb);
+    Seams seams;
+    ProgramDir = peer().local.path() + '/';
+    const QString target = peer().local.path() + QStringLiteral("/curl.bin");
+    alternate(
+        state,
+        [&] {
+            GlobalFtpLogic logic;
+            prepare(logic, name);
+            logic.FDeleteLocal = true;
+            if (!logic.FtpKapcsolodas(QStringLiteral("IDFTP")) || !logic.MyFileDownload())
+                state.SkipWithError("download failed");
+            logic.IdftpGlobalFTP.disconnect();
+        },
+        [&] {
+            QFile::remove(target);
+            runCurl(state, {QStringLiteral("-s"), QStringLiteral("--user"),
+                            QStringLiteral("user:pass"), QStringLiteral("-o"), target,
+                            QStringLiteral("ftp://%1/%2").arg(serverText(), name)});
+        },
+        qint64(mb) << 20);
+    QFile::remove(ProgramDir + name);
+    QFile::remove(target);
+}
+
+void UploadVsCurl(benchmark::State& state)
+{
+    const int mb = static_cast<int>(state.range(0));
+    const QString file = makeFile(peer().local.path() + QStringLiteral("/up%1.bin").arg(mb), mb);
+    Seams seams;
+    alternate(
+        state,
+        [&] {
+            GlobalFtpLogic logic;
+            prepare(logic, file);
+            logic.FUploadPath = QStringLiteral("/");
+            if (!logic.FtpKapcsolodas(QStringLiteral("IDFTP")) || !logic.MyFileUpload())
+                state.SkipWithError("upload failed");
+            logic.IdftpGlobalFTP.disconnect();
+        },
+        [&] {
+            runCurl(state, {QStringLiteral("-s"), QStringLiteral("--user"),
+                            QStringLiteral("user:pass"), QStringLiteral("-T"), file,
+                            QStringLiteral("ftp://%1/curl-up.bin").arg(serverText())});
+        },
+        qint64(mb) << 20);
+}
+
+BENCHMARK(DownloadVsCurl)->Arg(200)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(UploadVsCurl)->Arg(200)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Each pair runs in the same order for both sizes: ours, then the command line.
+BENCHMARK(MyFileDownload)
+    ->Arg(20)
+    ->Arg(200)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(MyFileDownloadWithWindow)
+    ->Arg(200)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(CurlDownload)
+    ->Arg(20)
+    ->Arg(200)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(FtpFileLetoltes)
+    ->Arg(20)
+    ->Arg(200)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(MyFileUpload)
+    ->Arg(20)
+    ->Arg(200)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(CurlUpload)
+    ->Arg(20)
+    ->Arg(200)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    thePeer = std::make_unique<Peer>();
+    const bool up = peer().port > 0;
+    if (up)
+        benchmark::RunSpecifiedBenchmarks();
+    thePeer.reset();
+    benchmark::Shutdown();
+    return up ? 0 : 1;
+}

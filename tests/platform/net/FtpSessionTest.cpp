@@ -1,0 +1,312 @@
+#include "platform/net/FtpSession.h"
+#include "platform/net/LoopbackServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using platform::FtpError;
+using platform::FtpSession;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray pattern(int size)
+{
+    QByteArray b(size, 0);
+    for (int i = 0; i < size; ++i)
+        b[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+    return b;
+}
+
+} // namespace
+
+class FtpSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        writeFile(server.path("a.txt"), "alpha");
+        writeFile(server.path("b.xml"), "<b/>");
+        writeFile(server.path("pub/update/merkant010512.zip"), pattern(300000));
+        writeFile(server.path("pub/update/merkant010600.zip"), "new");
+        writeFile(server.path("pub/readme"), "r");
+        QDir().mkpath(server.path("pub/empty"));
+        session.options().host = QStringLiteral("127.0.0.1");
+        session.options().port = server.port();
+        session.options().user = QStringLiteral("user");
+        session.options().password = QStringLiteral("pass");
+        session.options().connectTimeoutMs = 5000;
+        session.options().idleTimeoutMs = 5000;
+    }
+
+    QString local(const QString& name) const { return localDir.path() + '/' + name; }
+
+    LoopbackServer server{QStringLiteral(MERKANT_FTP_SERVER)};
+    QTemporaryDir localDir;
+    FtpSession session;
+};
+
+TEST_F(FtpSessionTest, LogsInAndKeepsItsOwnFolder)
+{
+    session.connect();
+    EXPECT_TRUE(session.connected());
+    EXPECT_EQ(session.pwd(), "/");
+    session.cwd(QStringLiteral("pub/update"));
+    EXPECT_EQ(session.pwd(), "/pub/update");
+    session.cwd(QStringLiteral(".."));
+    EXPECT_EQ(session.pwd(), "/pub");
+    session.cwd(QStringLiteral("/"));
+    EXPECT_EQ(session.pwd(), "/");
+    session.disconnect();
+    EXPECT_FALSE(session.connected());
+}
+
+TEST_F(FtpSessionTest, RefusedFolderChangeCarriesTheRepliesAndKeepsTheFolder)
+{
+    session.connect();
+    session.cwd(QStringLiteral("/pub"));
+    try {
+        session.cwd(QStringLiteral("nincs"));
+        FAIL() << "a missing folder was accepted";
+    } catch (const FtpError& e) {
+        EXPECT_EQ(e.replyCode(), 550);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("550"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(session.pwd(), "/pub");
+}
+
+TEST_F(FtpSessionTest, ListingsTellFoldersFromFilesAndMasksMatch)
+{
+    session.connect();
+    QStringList folders, files;
+    for (const auto& e : session.list())
+        (e.isFolder ? folders : files) << e.name;
+    folders.sort();
+    files.sort();
+    EXPECT_EQ(folders, QStringList({"pub"}));
+    EXPECT_EQ(files, QStringList({"a.txt", "b.xml"}));
+
+    session.cwd(QStringLiteral("pub/update"));
+    QStringList zips = session.nlst(QStringLiteral("merkant??????.zip"));
+    zips.sort();
+    EXPECT_EQ(zips, QStringList({"merkant010512.zip", "merkant010600.zip"}));
+    EXPECT_TRUE(session.nlst(QStringLiteral("*.xml")).isEmpty());
+    EXPECT_EQ(session.nlst(QStringLiteral("merkant010600.zip")),
+              QStringList({"merkant010600.zip"}));
+    EXPECT_THROW(session.nlst(QStringLiteral("nincs.zip")), FtpError);
+}
+
+TEST_F(FtpSessionTest, SizeOfKnownAndUnknownFiles)
+{
+    session.connect();
+    EXPECT_EQ(session.size(QStringLiteral("/pub/update/merkant010512.zip")), 300000);
+    EXPECT_EQ(session.size(QStringLiteral("nincs.bin")), -1);
+    EXPECT_TRUE(session.connected()); // an unknown size does not end the session
+    EXPECT_EQ(session.size(QStringLiteral("a.txt")), 5);
+}
+
+TEST_F(FtpSessionTest, StoreReplacesAndRetrieveRefusesToOverwrite)
+{
+    session.connect();
+    writeFile(local("up.bin"), pattern(70000));
+    session.stor(local("up.bin"), QStringLiteral("/pub/up.bin"));
+    EXPECT_EQ(readFile(server.path("pub/up.bin")), pattern(70000));
+    writeFile(local("up.bin"), "short"); // a second store replaces, never appends
+    session.stor(local("up.bin"), QStringLiteral("/pub/up.bin"));
+    EXPECT_EQ(readFile(server.path("pub/up.bin")), "short");
+
+    session.cwd(QStringLiteral("pub/update"));
+    session.retr(QStringLiteral("merkant010512.zip"), local("m.zip"));
+    EXPECT_EQ(readFile(local("m.zip")), pattern(300000));
+    writeFile(local("old.zip"), "old");
+    EXPECT_THROW(session.retr(QStringLiteral("merkant010600.zip"), local("old.zip")), FtpError);
+    EXPECT_EQ(readFile(local("old.zip")), "old");
+    session.retr(QStringLiteral("merkant010600.zip"), local("old.zip"), true);
+    EXPECT_EQ(readFile(local("old.zip")), "new");
+}
+
+TEST_F(FtpSessionTest, StoreIntoAMissingFolderFailsWithTheReply)
+{
+    session.connect();
+    writeFile(local("x.xml"), "x");
+    try {
+        session.stor(local("x.xml"), QStringLiteral("/nincs/x.xml"));
+        FAIL();
+    } catch (const FtpError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("550"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(server.path("nincs/x.xml")));
+}
+
+TEST_F(FtpSessionTest, DeleteRemovesTheServerCopy)
+{
+    session.connect();
+    session.cwd(QStringLiteral("pub"));
+    session.dele(QStringLiteral("readme"));
+    EXPECT_FALSE(QFileInfo::exists(server.path("pub/readme")));
+    EXPECT_THROW(session.dele(QStringLiteral("readme")), FtpError);
+}
+
+TEST_F(FtpSessionTest, NamesTravelAsValues)
+{
+    session.connect();
+    writeFile(local("n.txt"), "n");
+    // Blanks, '#', '%' and '?' reach the server as parts of the name.
+    session.stor(local("n.txt"), QStringLiteral("a b#c%d.txt"));
+    EXPECT_EQ(readFile(server.path("a b#c%d.txt")), "n");
+    // A line break would start a second command: refused before anything is sent.
+    EXPECT_THROW(session.dele(QStringLiteral("a.txt\r\nDELE b.xml")), FtpError);
+    EXPECT_THROW(session.cwd(QStringLiteral("pub\nRMD pub")), FtpError);
+    EXPECT_TRUE(QFileInfo::exists(server.path("b.xml")));
+}
+
+TEST_F(FtpSessionTest, ActiveModeTransfers)
+{
+    session.options().passive = false;
+    session.connect();
+    EXPECT_EQ(session.nlst(QStringLiteral("*.txt")), QStringList({"a.txt"}));
+    session.retr(QStringLiteral("a.txt"), local("a.txt"));
+    EXPECT_EQ(readFile(local("a.txt")), "alpha");
+}
+
+TEST_F(FtpSessionTest, ProgressReportsSizeBytesAndEnd)
+{
+    session.connect();
+    qint64 announced = -2, last = -1;
+    int ends = 0, polls = 0;
+    session.progress().begin = [&](qint64 s) { announced = s; };
+    session.progress().work = [&](qint64 d) { last = d; };
+    session.progress().end = [&] { ++ends; };
+    session.progress().poll = [&] {
+        ++polls;
+        return true;
+    };
+    session.retr(QStringLiteral("/pub/update/merkant010512.zip"), local("p.zip"));
+    EXPECT_EQ(announced, 300000);
+    EXPECT_EQ(last, 300000);
+    EXPECT_EQ(ends, 1);
+    EXPECT_GT(polls, 0);
+}
+
+TEST_F(FtpSessionTest, CancelFromThePollLeavesNoFile)
+{
+    writeFile(server.path("stall.bin"), pattern(200000));
+    session.connect();
+    session.progress().work = [&](qint64 d) {
+        if (d > 0)
+            session.cancel();
+    };
+    EXPECT_THROW(session.retr(QStringLiteral("stall.bin"), local("s.bin")), FtpError);
+    EXPECT_FALSE(QFileInfo::exists(local("s.bin")));
+    EXPECT_FALSE(session.connected());
+    EXPECT_TRUE(QDir(localDir.path()).entryList(QDir::Files).isEmpty());
+}
+
+// Faults of the server: each ends with an error, within its time-out, leaving no local file.
+TEST_F(FtpSessionTest, ServerFaultsFailWithoutPartialFiles)
+{
+    struct Case {
+        const char* file;
+        int idleMs;
+    };
+    for (const Case c : {Case{"die.bin", 5000}, Case{"stall.bin", 1000}}) {
+        SCOPED_TRACE(c.file);
+        LoopbackServer peer{QStringLiteral(MERKANT_FTP_SERVER)};
+        ASSERT_TRUE(peer.start());
+        writeFile(peer.path(c.file), pattern(400000));
+        FtpSession s;
+        s.options() = session.options();
+        s.options().port = peer.port();
+        s.options().idleTimeoutMs = c.idleMs;
+        s.options().connectTimeoutMs = c.idleMs;
+        s.connect();
+        QElapsedTimer t;
+        t.start();
+        EXPECT_THROW(s.retr(QString::fromLatin1(c.file), local(c.file)), FtpError);
+        EXPECT_LT(t.elapsed(), 15000);
+        EXPECT_FALSE(QFileInfo::exists(local(c.file)));
+        EXPECT_TRUE(QDir(localDir.path()).entryList(QDir::Files).isEmpty());
+        QElapsedTimer d;
+        d.start();
+        s.disconnect();
+        EXPECT_LT(d.elapsed(), 5000);
+    }
+}
+
+TEST_F(FtpSessionTest, LoginFaultsFail)
+{
+    struct Case {
+        const char* host;
+        const char* password;
+        int port;
+    };
+    const int closedPort = [] {
+        LoopbackServer gone{QStringLiteral(MERKANT_FTP_SERVER)};
+        return gone.start() ? gone.port() : 1; // the port is free again once it stopped
+    }();
+    for (const Case c :
+         {Case{"127.0.0.1", "wrong", server.port()}, Case{"nincs-ilyen-gep.invalid", "pass", 21},
+          Case{"127.0.0.1", "pass", closedPort}, Case{"bad/host", "pass", 21},
+          Case{"127.0.0.1#@example.com", "pass", 21}, Case{"", "pass", 21}}) {
+        SCOPED_TRACE(c.host);
+        FtpSession s;
+        s.options() = session.options();
+        s.options().host = QString::fromLatin1(c.host);
+        s.options().password = QString::fromLatin1(c.password);
+        s.options().port = c.port;
+        QElapsedTimer t;
+        t.start();
+        EXPECT_THROW(s.connect(), FtpError);
+        EXPECT_FALSE(s.connected());
+        EXPECT_LT(t.elapsed(), 10000);
+    }
+}
+
+TEST_F(FtpSessionTest, FullDiskLeavesNoPartialFile)
+{
+    session.connect();
+    writeFile(local("keep.zip"), "older copy");
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool failed = false;
+    try {
+        session.retr(QStringLiteral("/pub/update/merkant010512.zip"), local("keep.zip"), true);
+    } catch (const FtpError&) {
+        failed = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(readFile(local("keep.zip")), "older copy");
+    EXPECT_EQ(QDir(localDir.path()).entryList(QDir::Files), QStringList({"keep.zip"}));
+}
+
+TEST_F(FtpSessionTest, OperationsNeedAConnection)
+{
+    EXPECT_THROW(session.cwd(QStringLiteral("pub")), FtpError);
+    EXPECT_THROW(session.nlst(QStringLiteral("*")), FtpError);
+    EXPECT_EQ(session.size(QStringLiteral("a.txt")), -1);
+}

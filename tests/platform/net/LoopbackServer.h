@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDir>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// A test peer: a Python server script run on 127.0.0.1 on a free port, serving a temporary
+// folder of its own. Started by start(), stopped (killed) by stop() or the destructor.
+class LoopbackServer {
+public:
+    explicit LoopbackServer(const QString& script) : script_(script) {}
+    ~LoopbackServer() { stop(); }
+
+    // Starts the script and reads the port it listens on; false when it did not come up.
+    bool start()
+    {
+        if (!dir_.isValid())
+            return false;
+        proc_.setProgram(QStringLiteral("/usr/bin/python3"));
+        proc_.setArguments({script_, dir_.path()});
+        proc_.setProcessChannelMode(QProcess::SeparateChannels);
+        proc_.start();
+        if (!proc_.waitForStarted(10000))
+            return false;
+        QByteArray line;
+        while (!line.contains('\n')) {
+            if (!proc_.waitForReadyRead(10000))
+                return false;
+            line += proc_.readAllStandardOutput();
+        }
+        port_ = line.trimmed().toInt();
+        return port_ > 0;
+    }
+    void stop()
+    {
+        if (proc_.state() != QProcess::NotRunning) {
+            proc_.kill();
+            proc_.waitForFinished(5000);
+        }
+    }
+    bool running() const { return proc_.state() == QProcess::Running; }
+
+    int port() const { return port_; }
+    // The served folder (no trailing separator) and a path inside it.
+    QString root() const { return dir_.path(); }
+    QString path(const QString& relative) const { return dir_.path() + '/' + relative; }
+
+private:
+    QString script_;
+    QTemporaryDir dir_;
+    QProcess proc_;
+    int port_ = 0;
+};

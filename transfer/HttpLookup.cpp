@@ -1,0 +1,167 @@
+#include "transfer/HttpLookup.h"
+
+#include "platform/net/HttpClient.h"
+#include "platform/text/Cp1250.h"
+#include "runtime/Environment.h"
+#include "runtime/Globals.h"
+#include "runtime/Messages.h"
+#include "runtime/Services.h"
+#include "runtime/Settings.h"
+
+const QString FtpAddressPath = QStringLiteral("/sites/default/files/ftpcimletoltes.kq");
+const QString VersionQueryPath = QStringLiteral("/ver.php?program=");
+const QString DownloadPath = QStringLiteral("/sites/default/files/download/");
+const QString NoWebServerText =
+    QStringLiteral("A gyártó webszerverének címe nincs beállítva! (settings.ini, [Transfer] "
+                   "szakasz, WebServer kulcs)");
+
+namespace {
+
+QString windowsVersionOverride;
+bool noWebServerTold = false;
+int httpConnectMs = 10000;
+int httpIdleMs = 20000;
+
+// Text up to its first zero byte, taken as the family's code page.
+QString ansiUpToZero(const QByteArray& bytes)
+{
+    const int zero = bytes.indexOf('\0');
+    return platform::fromCp1250(zero < 0 ? bytes : bytes.left(zero));
+}
+
+platform::HttpClient client()
+{
+    platform::HttpClient c;
+    c.connectTimeoutMs = httpConnectMs;
+    c.idleTimeoutMs = httpIdleMs;
+    c.agent = "Merkant";
+    c.poll = [] {
+        services().waiter->processEvents();
+        return true;
+    };
+    return c;
+}
+
+} // namespace
+
+void TellNoWebServer()
+{
+    if (noWebServerTold)
+        return;
+    noWebServerTold = true;
+    EMsgShow(NoWebServerText);
+}
+
+void ResetNoWebServerNotice()
+{
+    noWebServerTold = false;
+}
+
+void SetHttpWindowsVersionOverride(const QString& text)
+{
+    windowsVersionOverride = text;
+}
+
+void SetHttpTimeouts(int connectMs, int idleMs)
+{
+    httpConnectMs = connectMs;
+    httpIdleMs = idleMs;
+}
+
+QString MakerWebServer()
+{
+    return FamilySetting(QStringLiteral("Transfer"), QStringLiteral("WebServer"), {}).trimmed();
+}
+
+QString MakerWebAddress(const QString& pathAndQuery)
+{
+    QString base = MakerWebServer();
+    if (base.isEmpty())
+        return {};
+    if (!base.contains(QStringLiteral("://")))
+        base = QStringLiteral("http://") + base;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + pathAndQuery;
+}
+
+void HttpGetText(const QString& address, const QString& mode, QString& result, bool hideAddress,
+                 bool* ok)
+{
+    result.clear();
+    if (ok)
+        *ok = false;
+    const QString winVer =
+        windowsVersionOverride.isEmpty() ? WindowsVersion(1) : windowsVersionOverride;
+    const QString upper = address.toUpper();
+    const bool toBrowser = upper.contains(QStringLiteral(".URL")) ||
+                           (upper.contains(QStringLiteral("HTTPS:")) &&
+                            winVer.startsWith(QLatin1Char('5')) && !services().keys->ctrl());
+    if (toBrowser) {
+        ShellOpen(address, true);
+        result = QStringLiteral("OK");
+        if (ok)
+            *ok = true;
+        return;
+    }
+    platform::HttpClient http = client();
+    if (mode == QLatin1String("INDY")) {
+        const auto a = http.post(address, "text/xml", QByteArray(), true);
+        if (!a.ok) {
+            result = a.error;
+            return;
+        }
+        const QByteArray body = a.body;
+        const int zero = body.indexOf('\0');
+        // The UTF-8 answer in the family's code page (characters outside it become '?').
+        result = platform::fromCp1250(
+            platform::toCp1250(QString::fromUtf8(zero < 0 ? body : body.left(zero))));
+    } else {
+        const auto a = http.get(address);
+        if (!a.ok) {
+            result = hideAddress ? QStringLiteral("Cannot open URL")
+                                 : QStringLiteral("Cannot open URL %1").arg(address);
+            return;
+        }
+        result = ansiUpToZero(a.body);
+    }
+    if (ok)
+        *ok = true;
+}
+
+void LoadFtpAddress(const QString& address)
+{
+    QString target = address;
+    if (target.isEmpty()) {
+        target = MakerWebAddress(FtpAddressPath);
+        if (target.isEmpty()) {
+            TellNoWebServer();
+            return;
+        }
+    }
+    QString answer;
+    HttpGetText(target, QStringLiteral("WININET"), answer, true);
+    answer = answer.trimmed();
+    if (services().keys->ctrl()) {
+        // The diagnostic shows the answer with its last value (the password) masked.
+        const int lastHash = answer.lastIndexOf(QLatin1Char('#'));
+        const int prevHash = lastHash > 0 ? answer.lastIndexOf(QLatin1Char('#'), lastHash - 1) : -1;
+        QString shown = answer;
+        if (lastHash > prevHash && prevHash >= 0)
+            shown = answer.left(prevHash + 1) + QString(lastHash - prevHash - 1, QLatin1Char('*')) +
+                    answer.mid(lastHash);
+        EMsgShow(QStringLiteral("s:") + shown);
+    }
+    answer.chop(1);
+    QString* values[] = {&g_ftpserver, &g_ftpuser, &g_ftppwd};
+    for (QString* v : values) {
+        const int hash = answer.indexOf(QLatin1Char('#'));
+        *v = hash < 0 ? QString() : answer.left(hash + 1);
+        if (!v->isEmpty())
+            answer.remove(answer.indexOf(*v), v->size());
+    }
+    for (QString* v : values)
+        v->remove(QLatin1Char('#'));
+    if (services().keys->ctrl())
+        EMsgShow(QStringLiteral("g_ftppwd: ") + QString(g_ftppwd.size(), QLatin1Char('*')));
+}

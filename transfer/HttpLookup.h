@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+// The maker's web server: the FTP address file, the version query and package downloads.
+
+// Paths on the maker's web server.
+extern const QString FtpAddressPath;   // "/sites/default/files/ftpcimletoltes.kq"
+extern const QString VersionQueryPath; // "/ver.php?program="
+extern const QString DownloadPath;     // "/sites/default/files/download/"
+
+// Shown when settings.ini names no web server of the maker.
+extern const QString NoWebServerText;
+
+// Informs with NoWebServerText, once until the next ResetNoWebServerNotice (the start of an
+// operation), so one operation says it once.
+void TellNoWebServer();
+void ResetNoWebServerNotice();
+
+// The maker's web server from settings.ini ([Transfer] WebServer: a host, host:port or a full
+// "http://" or "https://" address); empty when none is set.
+QString MakerWebServer();
+// The address of a path on it; empty when no web server is set.
+QString MakerWebAddress(const QString& pathAndQuery);
+
+// Fetches an address as text. Mode "INDY": POST over HTTP/1.0 with the content type "text/xml"
+// and an empty body, the UTF-8 answer converted to the family's code page; any other mode: GET,
+// the answer taken byte by byte as the family's code page, cut at a zero byte. Addresses holding
+// ".URL", and "HTTPS:" ones on systems whose version text begins with "5" (unless Ctrl is held),
+// go to the desktop's open action instead and give "OK". Never raises: an error's text becomes
+// the result; ok (when given) tells whether the text is a real answer.
+void HttpGetText(const QString& address, const QString& mode, QString& result, bool hideAddress,
+                 bool* ok = nullptr);
+
+// Fills g_ftpserver, g_ftpuser and g_ftppwd from the FTP address file (address empty: the file
+// on the maker's web server). With no web server set, informs with NoWebServerText and leaves
+// the values empty.
+void LoadFtpAddress(const QString& address = {});
+
+// Windows version text used by HttpGetText (tests replace it; empty: the running system's).
+void SetHttpWindowsVersionOverride(const QString& text);
+
+// Time-outs of the HTTP requests in milliseconds (connect and idle); tests shorten them.
+void SetHttpTimeouts(int connectMs, int idleMs);

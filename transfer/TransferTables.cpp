@@ -1,0 +1,73 @@
+#include "transfer/TransferTables.h"
+
+#include "platform/Error.h"
+#include "platform/memtable/MemTable.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+using platform::FieldType;
+
+const QString ListFileName = QStringLiteral("cdsGlobalFtp.cds");
+
+namespace {
+
+void reset(platform::MemTable& t)
+{
+    if (t.active()) {
+        t.emptyDataSet();
+        t.close();
+    }
+    t.clearFields();
+    t.clearFieldDefs();
+    t.clearIndexDefs();
+    t.setIndexFieldNames({});
+}
+
+} // namespace
+
+void MuveletTablaLetrehoz(platform::MemTable& t)
+{
+    reset(t);
+    t.addFieldDef(QStringLiteral("MUVELET"), FieldType::String, 20);
+    t.addFieldDef(QStringLiteral("MYFILE"), FieldType::String, 250);
+    t.addFieldDef(QStringLiteral("PCUTVONAL"), FieldType::String, 250);
+    t.addFieldDef(QStringLiteral("FTPUTVONAL"), FieldType::String, 250);
+    t.addFieldDef(QStringLiteral("FTPSERVER"), FieldType::String, 50);
+    t.addFieldDef(QStringLiteral("FTPUSER"), FieldType::String, 50);
+    t.addFieldDef(QStringLiteral("FTPPWD"), FieldType::String, 50);
+    t.addFieldDef(QStringLiteral("AZONOSITO"), FieldType::String, 50);
+    t.addFieldDef(QStringLiteral("SIKERES"), FieldType::String, 10);
+    t.addFieldDef(QStringLiteral("HDDTORLES"), FieldType::Boolean);
+    t.addFieldDef(QStringLiteral("FTPTORLES"), FieldType::Boolean);
+    t.createDataSet();
+}
+
+void StatuszTablaLetrehoz(platform::MemTable& t)
+{
+    reset(t);
+    t.addFieldDef(QStringLiteral("JEL"), FieldType::String, 5);
+    t.addFieldDef(QStringLiteral("MUVMEGNEV"), FieldType::String, 250);
+    t.addFieldDef(QStringLiteral("HIBA"), FieldType::String, 250);
+    t.addFieldDef(QStringLiteral("HIBAMEMO"), FieldType::Memo);
+    t.createDataSet();
+}
+
+void SaveListFile(platform::MemTable& table, const QString& path)
+{
+    const QByteArray bytes = table.saveToBytes(platform::MemTable::FileFormat::Binary);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw platform::Error(
+            QStringLiteral("A(z) \"%1\" fájl nem írható: %2").arg(path, f.errorString()));
+    // The temporary file gets the owner-only rights before any byte reaches it.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (f.write(bytes) != bytes.size() || !f.commit())
+        throw platform::Error(
+            QStringLiteral("A(z) \"%1\" fájl nem írható: %2").arg(path, f.errorString()));
+}
+
+bool NamesListFile(const QString& argument)
+{
+    return argument.contains(ListFileName, Qt::CaseSensitive);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// Rules of the update process that need no server: package choice by version, size texts,
+// update modes and categories, and the change information split.
+
+// Update package patterns: a product name followed by six literal question marks and ".zip".
+extern const QStringList UpdatePackagePatterns;
+
+// True when a file name taken from a server answer can safely become part of a local path: not
+// empty, no folder part, no drive and no "..".
+bool IsPlainFileName(const QString& name);
+
+// The newest package among names (sorted ascending, letter case ignored, before the call).
+struct PackageChoice {
+    QString name;        // the best name, or the last examined name when none had a version
+    QString bestVersion; // "000000" when none had a version
+    QString ownCode;     // the program's code as adjusted for the last examined name
+    bool found = false;  // a name with a numeric version was found
+    // Whether the best version is above the program's own code (as integers).
+    bool newer() const;
+};
+// ownCode: the program's version code; product: its name (removed in lower case from each name).
+PackageChoice ChoosePackage(const QStringList& sortedNames, const QString& product,
+                            const QString& ownCode);
+// Names sorted ascending, letter case ignored.
+QStringList SortedNames(QStringList names);
+
+// "999 bytes", "1,00 Kb", "2,50 Mb" with the system's decimal separator.
+QString MeretSzoveg(qint64 bytes);
+
+// Update modes as stored in "PARAM0" of "KQFTP".
+extern const QString ModeFull, ModeTxt, ModeNone; // "fullupdate", "txtupdate", "noupdate"
+// Radio button (0..2) of a stored mode; anything unknown selects the first.
+int RadioOfMode(const QString& mode);
+// Mode of the last checked radio button (checked[0..2]); "fullupdate" when none is checked.
+QString ModeOfRadios(const std::array<bool, 3>& checked);
+
+// Update categories in screen order.
+struct UpdateCategory {
+    QString caption;
+    QString code; // empty: adds nothing
+    bool enabled;
+};
+extern const std::array<UpdateCategory, 9> UpdateCategories;
+// Preset of the combo box value ("alap", "teljes", "ures"); false when the value is none of them.
+bool UpdatePreset(const QString& value, std::array<bool, 9>& checked);
+// "," followed by the code of every checked category, in table order.
+QString UpdateKategoriakOf(const std::array<bool, 9>& checked);
+
+// Change information: "updatetxt_" + program + ".ini" in lower case.
+QString ChangeInfoFileName(const QString& programName);
+// Splits the lines into those of versions newer than ownCode (upper) and the rest (lower).
+void SplitChangeInfo(const QStringList& lines, const QString& ownCode, QStringList& upper,
+                     QStringList& lower);
