@@ -15,6 +15,8 @@ PACKAGES=(
   libcurl4-openssl-dev libpugixml-dev libzip-dev libxlsxwriter-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pyftpdlib
+  # fuzzing (libFuzzer) and the sanitizer runs: clang with its fuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
   # fonts for the windows
   fonts-dejavu-core fonts-liberation fontconfig
 )

@@ -167,7 +167,8 @@ QVariant parseValue(FieldType type, const char* raw)
         const QTime tm = sep < 0 ? QTime(0, 0) : parseTime(t.mid(sep + 1));
         if (!d.isValid() || !tm.isValid())
             return {};
-        return QDateTime(d, tm);
+        const QDateTime dt(d, tm);
+        return dt.isValid() ? QVariant(dt) : QVariant(); // not in the hour daylight saving skips
     }
     case FieldType::Bytes: {
         const QByteArray hex = QByteArray(raw).trimmed();
@@ -263,7 +264,10 @@ QByteArray DataPacketXml::write(const TableData& data)
                 break;
             case FieldType::Float:
             case FieldType::Currency:
-                buf = QByteArray::number(c.floats[ri], 'g', QLocale::FloatingPointShortest);
+                // The shortest form drops the sign of a negative zero.
+                buf = c.floats[ri] == 0 && std::signbit(c.floats[ri])
+                          ? QByteArray("-0")
+                          : QByteArray::number(c.floats[ri], 'g', QLocale::FloatingPointShortest);
                 break;
             case FieldType::Boolean:
                 buf = c.ints[ri] ? "TRUE" : "FALSE";
