@@ -41,7 +41,7 @@ TableData makeData()
          false, QDate(1, 1, 1), QTime(0, 0), QDateTime(QDate(1, 1, 1), QTime(0, 0)),
          QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)), QByteArray(), "ÁRVÍZ"},
         {"ABC", "Árvíz", "'", 2147483647, 32767, std::numeric_limits<qint64>::max(), inf, 1e15,
-         true, QDate(9999, 12, 31), QTime(23, 59, 59, 999), QDateTime(QDate(2000, 1, 1), QTime()),
+         true, QDate(9999, 12, 31), QTime(23, 59, 59, 999), QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
          QDateTime(QDate(2024, 3, 31), QTime(3, 0)), QByteArray("\xff"), "1"},
         {"1e19", "-0", "NULL", 0, 0, 0, -inf, 0.0, QVariant(), QDate(2024, 1, 1), QVariant(),
          QVariant(), QVariant(), QByteArray("abc"), QVariant()},

@@ -1,8 +1,10 @@
-// SQL Server Browser answers: the port found is a real port the answer announces in decimal.
+// SQL Server Browser answers: a port found is one the answer announces after "tcp".
 // The first line of the input is the instance asked for, the rest the answer datagram.
 #include "FuzzSupport.h"
 
 #include "platform/sql/SqlBrowser.h"
+
+#include <QStringList>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -15,7 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (answer.isNull())
         return 0;
     const quint16 port = platform::SqlBrowser::parseTcpPort(answer, instance);
-    if (port != 0)
-        FUZZ_CHECK(answer.contains(u';' + QString::number(port)));
+    if (port == 0)
+        return 0;
+    const QStringList t = answer.split(u';');
+    bool announced = false;
+    for (qsizetype i = 0; i + 1 < t.size() && !announced; ++i) {
+        bool ok = false;
+        announced = t[i].trimmed().compare(QLatin1String("tcp"), Qt::CaseInsensitive) == 0 &&
+                    t[i + 1].trimmed().toUInt(&ok) == port && ok;
+    }
+    FUZZ_CHECK(announced);
     return 0;
 }

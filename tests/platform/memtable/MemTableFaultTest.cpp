@@ -427,6 +427,8 @@ TEST(MemTableLoad, ATableWithoutRowsOrFieldsRoundTrips)
     none.loadFromBytes(binaryFile({}, 0));
     EXPECT_EQ(none.fieldCount(), 0);
     EXPECT_EQ(BinaryTableFormat::read(none.saveToBytes()).rowCount, 0);
+    // A data packet needs fields: the table is refused rather than written unreadable.
+    EXPECT_THROW(none.saveToBytes(Format::Xml), Error);
 }
 
 TEST(MemTableLoad, XmlKeepsTheSignOfNegativeZero)
