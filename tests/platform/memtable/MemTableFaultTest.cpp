@@ -65,6 +65,13 @@ struct SaveOutcome {
     QStringList files;
 };
 
+SaveOutcome notInjected(int err)
+{
+    SaveOutcome o;
+    o.setup = err;
+    return o;
+}
+
 // Fills the file system of the folder up to the last byte.
 void fillDisk(const QString& dir)
 {
@@ -121,7 +128,7 @@ SaveOutcome saveUnderFault(const SaveCase& c, const QString& dir)
     const QString file = dir + "/tabla.cds";
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
-        return {errno};
+        return notInjected(errno);
     const pid_t pid = fork();
     if (pid == 0) {
         ::close(pipeFds[0]);
@@ -156,7 +163,7 @@ SaveOutcome saveUnderFault(const SaveCase& c, const QString& dir)
     const QList<QByteArray> parts = report.split('\n');
     SaveOutcome o;
     if (parts.size() < 4)
-        return {EIO};
+        return notInjected(EIO);
     o.setup = parts[0].toInt();
     o.threw = parts[1].startsWith('1');
     o.oldKept = parts[1].endsWith('1');
@@ -293,6 +300,20 @@ TEST(MemTableRange, NumberFieldReadAsADateOutsideTheRangeIsAnError)
     EXPECT_THROW(t.fieldByName("F").asDateTime(), Error);
     t.fieldByName("F").setAsFloat(45000.5);
     EXPECT_EQ(t.fieldByName("F").asDateTime(), QDateTime(QDate(2023, 3, 15), QTime(12, 0)));
+}
+
+TEST(MemTableRange, ADateTextKeepsTheTimeAfterIt)
+{
+    // Qt's ISO date reading took the first ten characters and dropped the rest.
+    MemTable t;
+    t.addFieldDef("DT", FieldType::DateTime);
+    t.createDataSet();
+    t.append();
+    for (const char* text : {"2024.01.31. 10:30:00", "2024-01-31 10:30:00", "2024.01.31 10:30"}) {
+        SCOPED_TRACE(text);
+        t.fieldByName("DT").setAsString(text);
+        EXPECT_EQ(t.fieldByName("DT").asDateTime(), QDateTime(QDate(2024, 1, 31), QTime(10, 30)));
+    }
 }
 
 // ---- NaN in filters ------------------------------------------------------------------------------

@@ -103,7 +103,7 @@ TEST(SqlBrowser, TakesTheTextOfAnAnswerDatagramOnly)
     EXPECT_EQ(SqlBrowser::answerText(QByteArray("\x05\xff\xfftcp;1;;", 10)), "tcp;1;;");
     EXPECT_TRUE(SqlBrowser::answerText(QByteArray("\x05\x00\x00", 3)).isEmpty());
     EXPECT_FALSE(SqlBrowser::answerText(QByteArray("\x05\x00\x00", 3)).isNull());
-    EXPECT_TRUE(SqlBrowser::answerText(QByteArray("\x04\x03\x00abc", 6)).isNull());
+    EXPECT_TRUE(SqlBrowser::answerText(QByteArray("\x04\x03\x00" "abc", 6)).isNull());
     EXPECT_TRUE(SqlBrowser::answerText(QByteArray("\x05\x03", 2)).isNull());
 }
 
