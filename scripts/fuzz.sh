@@ -39,5 +39,5 @@ for t in "${targets[@]}"; do
     echo "fuzz.sh: $t failed; the input is in $findings/" >&2
     exit 1
   }
-  grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$build/fuzz-$t.log" | tail -n 2
+  grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$build/fuzz-$t.log" | tail -n 2 || true
 done
