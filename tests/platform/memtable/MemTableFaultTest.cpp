@@ -463,6 +463,28 @@ TEST(MemTableLoad, XmlKeepsTheSignOfNegativeZero)
     EXPECT_TRUE(t.saveToBytes(Format::Xml).contains("F=\"-0\""));
 }
 
+TEST(MemTableLoad, AWideStringSizeNearTheLimitSurvivesTheDataPacket)
+{
+    // The packet gives the width of a wide string in bytes: twice the size, beyond 32 bits here.
+    const int size = std::numeric_limits<int>::max();
+    MemTable t;
+    t.loadFromBytes(binaryFile({{"W", FieldType::WideString, size, false}}, 0));
+    const QByteArray xml = t.saveToBytes(Format::Xml);
+    EXPECT_TRUE(xml.contains("WIDTH=\"4294967294\"")) << xml.constData();
+    MemTable u;
+    u.loadFromBytes(xml);
+    EXPECT_EQ(u.fieldDefs().at(0).size, size);
+
+    // A width no field can have is refused.
+    MemTable v;
+    fillTable(v, 1);
+    EXPECT_THROW(
+        v.loadFromBytes(xmlPacket("<FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"4294967296\"/>",
+                                  "S=\"x\"")),
+        Error);
+    EXPECT_EQ(v.recordCount(), 1);
+}
+
 // While alive, local time is Budapest's, where 2024-03-31 02:00-03:00 does not exist.
 class BudapestTime {
 public:
