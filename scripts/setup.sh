@@ -17,6 +17,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pyftpdlib curl
   # an independent workbook reader for the tests and a workbook writer for the benchmark reference
   python3-openpyxl python3-xlsxwriter
+  # fuzzing (libFuzzer) and the sanitizer runs: clang with its fuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
   # fonts for the windows
   fonts-dejavu-core fonts-liberation fontconfig
 )

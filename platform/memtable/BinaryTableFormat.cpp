@@ -62,8 +62,10 @@ bool typeFromCode(quint8 code, FieldType* t)
     return true;
 }
 
+} // namespace
+
 // A 64-bit checksum over 8-byte words; any changed or missing byte changes it.
-quint64 checksum(const char* p, qsizetype n)
+quint64 BinaryTableFormat::checksum(const char* p, qsizetype n)
 {
     constexpr quint64 kMul = 0x9E3779B97F4A7C15ULL;
     quint64 h = 0xCBF29CE484222325ULL ^ static_cast<quint64>(n);
@@ -80,6 +82,8 @@ quint64 checksum(const char* p, qsizetype n)
     return h;
 }
 
+namespace {
+
 class Writer {
 public:
     explicit Writer(QByteArray& out) : out_(out) {}
@@ -88,9 +92,15 @@ public:
         v = qToLittleEndian(v);
         out_.append(reinterpret_cast<const char*>(&v), sizeof v);
     }
-    void raw(const void* p, qsizetype n) { out_.append(static_cast<const char*>(p), n); }
+    void raw(const void* p, qsizetype n)
+    {
+        if (n > 0) // an empty vector's data() may be null
+            out_.append(static_cast<const char*>(p), n);
+    }
     template <typename T> void array(const std::vector<T>& v)
     {
+        if (v.empty())
+            return;
         const qsizetype at = out_.size();
         out_.resize(at + static_cast<qsizetype>(v.size() * sizeof(T)));
         qToLittleEndian<T>(v.data(), static_cast<qsizetype>(v.size()), out_.data() + at);
@@ -129,7 +139,8 @@ public:
             need(n_ - pos_ + 1);
         v.resize(count);
         const char* src = take(static_cast<qsizetype>(count * sizeof(T)));
-        qFromLittleEndian<T>(src, static_cast<qsizetype>(count), v.data());
+        if (count > 0) // an empty vector's data() may be null
+            qFromLittleEndian<T>(src, static_cast<qsizetype>(count), v.data());
     }
     bool atEnd() const { return pos_ == n_; }
 
@@ -180,6 +191,8 @@ QByteArray BinaryTableFormat::write(const TableData& data)
             char* dst = out.data() + at;
             for (size_t r = 0; r < rows; ++r) {
                 const qsizetype n = lengths[r];
+                if (n == 0)
+                    continue;
                 qToLittleEndian<quint16>(c.text[r].utf16(), n, dst);
                 dst += n * 2;
             }

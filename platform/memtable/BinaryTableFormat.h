@@ -21,6 +21,8 @@ public:
     static bool recognizes(const QByteArray& bytes);
     // Raises an Error for a damaged, truncated or foreign file.
     static TableData read(const QByteArray& bytes);
+    // The checksum that ends a file, over the bytes before it (for tools that build files).
+    static quint64 checksum(const char* p, qsizetype n);
 };
 
 } // namespace platform

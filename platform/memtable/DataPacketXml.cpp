@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <climits>
 #include <cmath>
 #include <pugixml.hpp>
 
@@ -167,7 +168,8 @@ QVariant parseValue(FieldType type, const char* raw)
         const QTime tm = sep < 0 ? QTime(0, 0) : parseTime(t.mid(sep + 1));
         if (!d.isValid() || !tm.isValid())
             return {};
-        return QDateTime(d, tm);
+        const QDateTime dt(d, tm);
+        return dt.isValid() ? QVariant(dt) : QVariant(); // not in the hour daylight saving skips
     }
     case FieldType::Bytes: {
         const QByteArray hex = QByteArray(raw).trimmed();
@@ -212,6 +214,9 @@ bool isXmlName(const QString& name)
 
 QByteArray DataPacketXml::write(const TableData& data)
 {
+    // A packet without fields is refused when read, so none is written.
+    if (data.defs.empty())
+        throw Error(QStringLiteral("Mezők nélküli tábla nem írható XML adatcsomagba."));
     pugi::xml_document doc;
     pugi::xml_node decl = doc.append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
@@ -233,7 +238,7 @@ QByteArray DataPacketXml::write(const TableData& data)
         if (d.type == FieldType::String && d.size > 0)
             f.append_attribute("WIDTH") = d.size;
         if (d.type == FieldType::WideString && d.size > 0)
-            f.append_attribute("WIDTH") = d.size * 2;
+            f.append_attribute("WIDTH") = static_cast<long long>(d.size) * 2; // bytes
         if (xt.subtype)
             f.append_attribute("SUBTYPE") = xt.subtype;
         if (d.required)
@@ -263,7 +268,10 @@ QByteArray DataPacketXml::write(const TableData& data)
                 break;
             case FieldType::Float:
             case FieldType::Currency:
-                buf = QByteArray::number(c.floats[ri], 'g', QLocale::FloatingPointShortest);
+                // The shortest form drops the sign of a negative zero.
+                buf = c.floats[ri] == 0 && std::signbit(c.floats[ri])
+                          ? QByteArray("-0")
+                          : QByteArray::number(c.floats[ri], 'g', QLocale::FloatingPointShortest);
                 break;
             case FieldType::Boolean:
                 buf = c.ints[ri] ? "TRUE" : "FALSE";
@@ -334,11 +342,12 @@ TableData DataPacketXml::read(const QByteArray& bytes)
         const QString ft = QString::fromUtf8(f.attribute("fieldtype").value());
         if (!fieldTypeOf(ft, QString::fromUtf8(f.attribute("SUBTYPE").value()), &d.type))
             throw Error(QStringLiteral("A(z) %1 mező típusa (\"%2\") nem ismert.").arg(d.name, ft));
-        const int width = f.attribute("WIDTH").as_int(0);
-        if (d.type == FieldType::String)
-            d.size = std::max(width, 0);
-        else if (d.type == FieldType::WideString)
-            d.size = std::max(width / 2, 0);
+        const long long width = f.attribute("WIDTH").as_llong(0);
+        const long long size = d.type == FieldType::WideString ? width / 2 : width;
+        if (size > INT_MAX)
+            throw Error(QStringLiteral("A(z) %1 mező mérete túl nagy: %2.").arg(d.name).arg(width));
+        if (d.type == FieldType::String || d.type == FieldType::WideString)
+            d.size = static_cast<int>(std::max(size, 0LL));
         d.required = f.attribute("required").as_bool(false);
         defs.push_back(d);
         names.push_back(d.name.toUtf8());

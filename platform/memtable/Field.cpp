@@ -89,7 +89,9 @@ QDate parseDate(const QString& s)
     QDate d = l.toDate(t, QLocale::ShortFormat);
     if (!d.isValid())
         d = l.toDate(t, QLocale::LongFormat);
-    if (!d.isValid())
+    // Qt's ISO date takes any punctuation and ignores what follows the tenth character, which
+    // would drop the time of "2024.03.31. 02:30": only a text of the date alone is tried so.
+    if (!d.isValid() && t.size() == 10)
         d = QDate::fromString(t, Qt::ISODate);
     static const char* const formats[] = {"yyyy.MM.dd.", "yyyy.MM.dd", "yyyy. MM. dd.",
                                           "yyyy-MM-dd",  "yyyyMMdd",   "dd.MM.yyyy"};
@@ -137,6 +139,20 @@ QDateTime parseDateTime(const QString& s)
     return {};
 }
 
+// The largest magnitude a double may have to convert to a 64-bit integer (2^63).
+constexpr double kInt64Limit = 9223372036854775808.0;
+
+bool fitsInt64(double d)
+{
+    return d >= -kInt64Limit && d < kInt64Limit; // false for NaN too
+}
+
+QString rangeError(const QString& value, FieldType type)
+{
+    return QStringLiteral("A(z) %1 érték kívül esik a(z) %2 típus tartományán.")
+        .arg(value, fieldTypeName(type));
+}
+
 double dateTimeToNumber(const QDateTime& dt)
 {
     const double days = static_cast<double>(kDateZero.daysTo(dt.date()));
@@ -144,8 +160,13 @@ double dateTimeToNumber(const QDateTime& dt)
     return days >= 0 ? days + frac : days - frac;
 }
 
+// An invalid QDateTime when the number lies outside the supported dates (or is not finite).
 QDateTime numberToDateTime(double v)
 {
+    static const double first = static_cast<double>(kDateZero.daysTo(QDate(1, 1, 1)));
+    static const double last = static_cast<double>(kDateZero.daysTo(QDate(9999, 12, 31)));
+    if (!(v > first - 1 && v < last + 1))
+        return {};
     const double days = std::trunc(v);
     const double frac = std::fabs(v - days);
     const QDate d = kDateZero.addDays(static_cast<qint64>(days));
@@ -154,6 +175,11 @@ QDateTime numberToDateTime(double v)
 }
 
 } // namespace
+
+bool isSupportedDate(const QDate& d)
+{
+    return d.isValid() && d >= QDate(1, 1, 1) && d <= QDate(9999, 12, 31);
+}
 
 bool isTextType(FieldType t)
 {
@@ -305,10 +331,15 @@ QVariant toFieldValue(FieldType type, const QVariant& v)
                 double d = 0;
                 if (!parseDouble(v.toString(), &d) || d != std::trunc(d))
                     return fail();
+                if (!fitsInt64(d))
+                    throw Error(rangeError(v.toString(), type));
                 i = static_cast<qint64>(d);
             }
         } else if (vt == QMetaType::Double || vt == QMetaType::Float) {
-            i = std::llround(v.toDouble());
+            const double d = std::round(v.toDouble());
+            if (!fitsInt64(d))
+                throw Error(rangeError(formatFloat(v.toDouble()), type));
+            i = static_cast<qint64>(d);
         } else if (vt == QMetaType::Bool) {
             i = v.toBool() ? 1 : 0;
         } else {
@@ -397,15 +428,24 @@ QVariant toFieldValue(FieldType type, const QVariant& v)
             if (!ok)
                 return fail();
             dt = numberToDateTime(d);
+            if (!dt.isValid())
+                throw Error(rangeError(formatFloat(d), type));
         }
         if (!dt.isValid())
             return fail();
-        if (type == FieldType::Date)
-            return dt.date();
         if (type == FieldType::Time)
             return dt.time();
+        if (!isSupportedDate(dt.date()))
+            throw Error(rangeError(v.toString(), type));
+        if (type == FieldType::Date)
+            return dt.date();
         // Local wall-clock time; time zones play no part in the family's tables.
-        return QDateTime(dt.date(), dt.time());
+        const QDateTime local(dt.date(), dt.time());
+        if (!local.isValid())
+            throw Error(QStringLiteral("A(z) %1 időpont nem létezik a helyi időben (az óraátállítás "
+                                       "kihagyja).")
+                            .arg(formatDate(dt.date()) + QLatin1Char(' ') + formatTime(dt.time())));
+        return local;
     }
     case FieldType::Bytes:
         if (vt == QMetaType::QString)
@@ -548,8 +588,12 @@ QDateTime Field::asDateTime() const
     case FieldType::Currency:
     case FieldType::Integer:
     case FieldType::SmallInt:
-    case FieldType::LargeInt:
-        return numberToDateTime(v.toDouble());
+    case FieldType::LargeInt: {
+        const QDateTime dt = numberToDateTime(v.toDouble());
+        if (!dt.isValid())
+            throw Error(fieldError(*this, rangeError(asString(), FieldType::DateTime)));
+        return dt;
+    }
     default:
         break;
     }

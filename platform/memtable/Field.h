@@ -95,6 +95,9 @@ QString fieldTypeName(FieldType t);
 // Whether a value holds a number (an integer or floating-point QVariant, not a text or bool).
 bool isNumberValue(const QVariant& v);
 
+// The dates fields hold: from 0001-01-01 to 9999-12-31.
+bool isSupportedDate(const QDate& d);
+
 // Texts of values as people see them: the default locale's short date, long time (without a
 // time zone) and decimal separator.
 QString formatDate(const QDate& d);
@@ -106,7 +109,8 @@ QString formatFloat(double v);
 // double for Float and Currency (rounded to 4 decimals), bool, QDate, QTime, QDateTime (local
 // wall-clock time) and QByteArray. A null or invalid value, or an empty text for a non-text type,
 // gives NULL (an invalid QVariant). Booleans become "T"/"F" in text fields. A value that does not
-// convert raises an Error.
+// convert raises an Error, and so does a number beyond the type's range, a date outside
+// isSupportedDate and a local date-time that does not exist (the hour skipped by daylight saving).
 QVariant toFieldValue(FieldType type, const QVariant& v);
 
 } // namespace platform

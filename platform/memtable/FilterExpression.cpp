@@ -26,21 +26,22 @@ Op mirror(Op op)
     }
 }
 
+// The operators themselves, as the whole-table evaluation uses them: a NaN meets only "<>".
 template <typename T> bool applyOp(Op op, const T& a, const T& b)
 {
     switch (op) {
     case Op::Eq:
         return a == b;
     case Op::Ne:
-        return !(a == b);
+        return a != b;
     case Op::Lt:
         return a < b;
     case Op::Gt:
-        return b < a;
+        return a > b;
     case Op::Le:
-        return !(b < a);
+        return a <= b;
     case Op::Ge:
-        return !(a < b);
+        return a >= b;
     }
     return false;
 }

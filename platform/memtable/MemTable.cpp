@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace platform {
@@ -843,12 +845,24 @@ void MemTable::saveToStream(QIODevice& device, FileFormat format)
 void MemTable::saveToFile(const QString& path, FileFormat format)
 {
     const QByteArray bytes = saveToBytes(format);
+    // Unbuffered, so that a full disk fails the write itself with the system's reason; a
+    // buffered file could report a cut file as committed.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("A(z) %1 fájl nem írható: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(
-            QStringLiteral("A(z) %1 fájl mentése nem sikerült: %2").arg(path, file.errorString()));
+    // The system's reason is preferred to Qt's text, which can be "Unknown error" after a short
+    // write or name no reason at all.
+    const auto reason = [&file] {
+        return errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+    };
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw Error(QStringLiteral("A(z) %1 fájl nem írható: %2").arg(path, reason()));
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString why = reason();
+        file.cancelWriting();
+        throw Error(QStringLiteral("A(z) %1 fájl mentése nem sikerült, a régi fájl megmaradt: %2")
+                        .arg(path, why));
+    }
 }
 
 void MemTable::loadFromBytes(const QByteArray& bytes)
@@ -861,6 +875,7 @@ void MemTable::loadFromBytes(const QByteArray& bytes)
     else
         throw Error(QStringLiteral("A fájl nem memóriatábla: sem adatcsomag (XML), sem a tábla "
                                    "saját formátuma."));
+    data.checkLoaded();
     loadData(std::move(data));
 }
 

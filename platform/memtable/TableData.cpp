@@ -1,8 +1,11 @@
 #include "platform/memtable/TableData.h"
 
+#include "platform/Error.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <cmath>
 
 namespace platform {
 
@@ -17,6 +20,36 @@ template <typename T> void insertAt(std::vector<T>& v, int at, const T& value)
 template <typename T> void eraseAt(std::vector<T>& v, int at)
 {
     v.erase(v.begin() + at);
+}
+
+// Whether a stored Int-kind value is one the field's type can hold.
+bool validInt(FieldType type, qint64 v)
+{
+    switch (type) {
+    case FieldType::Integer:
+        return v >= INT32_MIN && v <= INT32_MAX;
+    case FieldType::SmallInt:
+        return v >= -32768 && v <= 32767;
+    case FieldType::Boolean:
+        return v == 0 || v == 1;
+    case FieldType::Date:
+        return isSupportedDate(QDate::fromJulianDay(v));
+    case FieldType::Time:
+        return v >= 0 && v < kMsPerDay;
+    case FieldType::DateTime:
+    case FieldType::TimeStamp: {
+        const QDateTime dt = Column::decode(type, v).toDateTime();
+        return dt.isValid() && isSupportedDate(dt.date());
+    }
+    default:
+        return true;
+    }
+}
+
+bool validFloat(FieldType type, double v)
+{
+    // Currency keeps four decimals, as a value set through its field does.
+    return type != FieldType::Currency || std::isnan(v) || std::round(v * 10000.0) / 10000.0 == v;
 }
 } // namespace
 
@@ -239,6 +272,53 @@ void TableData::eraseRow(int at)
     for (Column& c : columns)
         c.erase(at);
     --rowCount;
+}
+
+} // namespace platform
+
+namespace platform {
+
+void TableData::checkLoaded() const
+{
+    if (defs.empty() && rowCount > 0)
+        throw Error(QStringLiteral("A fájlban mezők nélküli sorok vannak."));
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const FieldDef& d = defs[i];
+        if (d.name.trimmed().isEmpty() || d.name != d.name.trimmed())
+            throw Error(QStringLiteral("A fájlban hibás mezőnév áll: \"%1\".").arg(d.name));
+        for (size_t j = 0; j < i; ++j) {
+            if (defs[j].name.compare(d.name, Qt::CaseInsensitive) == 0)
+                throw Error(QStringLiteral("A(z) %1 mező kétszer szerepel a fájlban.").arg(d.name));
+        }
+        if (d.type == FieldType::Unknown || d.size < 0)
+            throw Error(QStringLiteral("A fájl mezőleírása sérült."));
+    }
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const Column& c = columns[i];
+        const FieldDef& d = defs[i];
+        const bool sized = (d.type == FieldType::String || d.type == FieldType::WideString) &&
+                           d.size > 0;
+        for (int r = 0; r < rowCount; ++r) {
+            const auto ri = static_cast<size_t>(r);
+            bool ok = true;
+            if (c.isNull(r))
+                ok = !d.required;
+            else if (c.kind == ColumnKind::Int)
+                ok = validInt(c.type, c.ints[ri]);
+            else if (c.kind == ColumnKind::Float)
+                ok = validFloat(c.type, c.floats[ri]);
+            else if (c.kind == ColumnKind::Text)
+                ok = !sized || c.text[ri].size() <= d.size;
+            if (!ok)
+                throw Error(QStringLiteral("A fájl %1. sorában a(z) %2 mező értéke nem lehet a "
+                                           "táblában (%3).")
+                                .arg(r + 1)
+                                .arg(d.name,
+                                     c.isNull(r) ? QStringLiteral("kötelező, mégis üres")
+                                                 : QStringLiteral("érvénytelen vagy a típus "
+                                                                  "tartományán kívüli érték")));
+        }
+    }
 }
 
 } // namespace platform

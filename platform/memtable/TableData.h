@@ -61,6 +61,12 @@ struct TableData {
     void clearRows();
     void insertRow(int at); // a row of NULLs
     void eraseRow(int at);
+    // Raises an Error when the content could not have come from a table defined and filled
+    // through its fields: rows without fields, an empty, untrimmed or repeated field name, a value
+    // outside its type's range (dates, times of day, integers, booleans, currency decimals), a
+    // local date-time that does not exist, a text longer than its field, an empty required field.
+    // Loaded files are checked with it before they replace a table.
+    void checkLoaded() const;
     QVariant value(int col, int row) const { return columns[static_cast<size_t>(col)].get(row); }
     void setValue(int col, int row, const QVariant& canonical)
     {

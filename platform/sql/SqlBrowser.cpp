@@ -50,8 +50,11 @@ quint16 SqlBrowser::parseTcpPort(const QString& answer, const QString& instance)
             const QString key = t[i].trimmed();
             if (key.compare(QLatin1String("InstanceName"), Qt::CaseInsensitive) == 0)
                 name = t[i + 1].trimmed();
-            else if (key.compare(QLatin1String("tcp"), Qt::CaseInsensitive) == 0)
-                port = static_cast<quint16>(t[i + 1].trimmed().toUInt());
+            else if (key.compare(QLatin1String("tcp"), Qt::CaseInsensitive) == 0) {
+                bool ok = false;
+                const uint p = t[i + 1].trimmed().toUInt(&ok);
+                port = ok && p <= 65535 ? static_cast<quint16>(p) : 0;
+            }
         }
         if (port == 0)
             continue;
@@ -61,6 +64,16 @@ quint16 SqlBrowser::parseTcpPort(const QString& answer, const QString& instance)
             firstPort = port;
     }
     return firstPort;
+}
+
+QString SqlBrowser::answerText(const QByteArray& datagram)
+{
+    if (datagram.size() < 3 || static_cast<unsigned char>(datagram[0]) != 0x05)
+        return {};
+    const int length = static_cast<unsigned char>(datagram[1]) |
+                       (static_cast<unsigned char>(datagram[2]) << 8);
+    const QString text = QString::fromLocal8Bit(datagram.mid(3, length));
+    return text.isNull() ? QStringLiteral("") : text;
 }
 
 quint16 SqlBrowser::lookupTcpPort(const QString& host, const QString& instance, int timeoutMs,
@@ -88,13 +101,9 @@ quint16 SqlBrowser::lookupTcpPort(const QString& host, const QString& instance, 
             continue;
         while (socket.hasPendingDatagrams()) {
             const QNetworkDatagram d = socket.receiveDatagram();
-            const QByteArray data = d.data();
-            // SVR_RESP: 0x05, the length in two bytes (little endian), the text.
-            if (data.size() < 3 || static_cast<unsigned char>(data[0]) != 0x05)
+            const QString text = answerText(d.data());
+            if (text.isNull())
                 continue;
-            const int length =
-                static_cast<unsigned char>(data[1]) | (static_cast<unsigned char>(data[2]) << 8);
-            const QString text = QString::fromLocal8Bit(data.mid(3, length));
             const quint16 port = parseTcpPort(text, instance);
             if (port == 0)
                 throw SqlError(QStringLiteral("A(z) %1 példány nem fogad TCP/IP kapcsolatot "

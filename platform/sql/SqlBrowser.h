@@ -18,7 +18,12 @@ public:
 
     // The "tcp" port of an answer's text ("ServerName;X;InstanceName;Y;...;tcp;1433;;"), for the
     // named instance when the answer lists several; 0 when there is none.
+    // A port that is not a number from 1 to 65535 makes the record offer none.
     static quint16 parseTcpPort(const QString& answer, const QString& instance);
+
+    // The text of an answer datagram (SVR_RESP: 0x05, the length in two bytes, little endian,
+    // then the text); a null QString when the datagram is not an answer.
+    static QString answerText(const QByteArray& datagram);
 };
 
 } // namespace platform

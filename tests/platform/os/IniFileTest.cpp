@@ -25,6 +25,12 @@ IniFile fromBytes(const QByteArray& bytes)
 
 const QByteArray kLongValue(100000, 'L');
 
+// Every byte of a literal that holds NUL bytes, and not one byte more.
+template <size_t N> QByteArray literalBytes(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
 } // namespace
 
 // ---- reading -------------------------------------------------------------------------------
@@ -79,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"carriageReturnsOnly", "[A]\rj=0\rk=1\r", "A", "k", "d", "1"},
         ReadCase{
             "garbageAround",
-            QByteArray("\x00\x01\xFF garbage\r\n[A\r\n]x[\r\n[A]\r\n=nokey\r\n\x00\r\nk=1\r\n", 48),
+            literalBytes("\x00\x01\xFF garbage\r\n[A\r\n]x[\r\n[A]\r\n=nokey\r\n\x00\r\nk=1\r\n"),
             "A", "k", "d", "1"},
         ReadCase{"veryLongLine", "[A]\r\nj=" + kLongValue + "\r\nk=1\r\n", "A", "k", "d", "1"},
         ReadCase{"veryLongValue", "[A]\r\nk=" + kLongValue, "A", "k", "d",
@@ -161,9 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"newKeyGoesToTheFirstDuplicate", "[A]\r\nx=1\r\n[a]\r\nk=3\r\n",
                  put("A", "k", "9"), "[A]\r\nx=1\r\nk=9\r\n[a]\r\nk=3\r\n"},
         EditCase{"garbageLinesKept",
-                 QByteArray("\x00\x01\xFF\r\n[A]\r\nnot a key\r\n=\r\n[broken\r\nk=1\r\n", 40),
+                 literalBytes("\x00\x01\xFF\r\n[A]\r\nnot a key\r\n=\r\n[broken\r\nk=1\r\n"),
                  put("A", "k", "2"),
-                 QByteArray("\x00\x01\xFF\r\n[A]\r\nnot a key\r\n=\r\n[broken\r\nk=2\r\n", 40)},
+                 literalBytes("\x00\x01\xFF\r\n[A]\r\nnot a key\r\n=\r\n[broken\r\nk=2\r\n")},
         EditCase{"veryLongLineKept", "[A]\r\nlong=" + kLongValue + "\r\nk=1\r\n",
                  put("A", "k", "2"), "[A]\r\nlong=" + kLongValue + "\r\nk=2\r\n"},
         EditCase{"hungarianValueInWindows1250", "[A]\r\n", put("A", "k", QStringLiteral("tűrő")),

@@ -103,6 +103,31 @@ TEST(SqlBrowser, ParsesTheTcpPortOfTheInstance)
               0);
 }
 
+TEST(SqlBrowser, RefusesAPortThatIsNoTcpPort)
+{
+    // A port beyond 16 bits must not wrap around to one nobody announced (70000 - 65536 = 4464).
+    const std::pair<const char*, quint16> cases[] = {
+        {"70000", 0}, {"65536", 0}, {"4294967297", 0}, {"-1", 0}, {"14x33", 0}, {"", 0},
+        {"65535", 65535}, {" 1433 ", 1433}};
+    for (const auto& [port, expected] : cases) {
+        SCOPED_TRACE(port);
+        EXPECT_EQ(SqlBrowser::parseTcpPort(
+                      QStringLiteral("ServerName;GEP;InstanceName;SQLEXPRESS;tcp;%1;;").arg(port),
+                      "SQLEXPRESS"),
+                  expected);
+    }
+}
+
+TEST(SqlBrowser, TakesTheTextOfAnAnswerDatagramOnly)
+{
+    EXPECT_EQ(SqlBrowser::answerText(QByteArray("\x05\x07\x00tcp;1433;;tail", 14)), "tcp;143");
+    EXPECT_EQ(SqlBrowser::answerText(QByteArray("\x05\xff\xfftcp;1;;", 10)), "tcp;1;;");
+    EXPECT_TRUE(SqlBrowser::answerText(QByteArray("\x05\x00\x00", 3)).isEmpty());
+    EXPECT_FALSE(SqlBrowser::answerText(QByteArray("\x05\x00\x00", 3)).isNull());
+    EXPECT_TRUE(SqlBrowser::answerText(QByteArray("\x04\x03\x00" "abc", 6)).isNull());
+    EXPECT_TRUE(SqlBrowser::answerText(QByteArray("\x05\x03", 2)).isNull());
+}
+
 namespace {
 
 // A Browser on 127.0.0.1 that answers one request (or stays silent) in a thread of its own,

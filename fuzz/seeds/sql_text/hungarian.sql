@@ -1,0 +1,1 @@
+INSERT INTO T (a,b) VALUES (:árvíz, :_2)

@@ -1,0 +1,1 @@
+UPDATE [T:x] SET A = ':nem', B = "x:y" /* :nem */ WHERE C = :c::int AND D = :nev AND E = :NEV

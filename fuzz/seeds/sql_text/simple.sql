@@ -1,0 +1,1 @@
+SELECT * FROM FELH WHERE NEV = :Nev AND KOD = :kod -- :nem

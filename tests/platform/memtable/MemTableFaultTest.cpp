@@ -1,0 +1,534 @@
+// Faults a memory table must survive: a save that the disk, a size limit or the folder's rights
+// refuse; numbers beyond a type's range; NaN in filters; files that no table could have written.
+#include "platform/Error.h"
+#include "platform/memtable/BinaryTableFormat.h"
+#include "platform/memtable/FilterExpression.h"
+#include "platform/memtable/MemTable.h"
+#include "platform/text/FileSizeLimit.h"
+
+#include "support/FileBytes.h"
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <functional>
+#include <limits>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+using Format = MemTable::FileFormat;
+
+// ---- saving under injected faults -------------------------------------------------------------
+
+enum class Fault { SizeLimit, FullDisk, ReadOnlyFolder };
+
+struct SaveCase {
+    const char* name;
+    Fault fault;
+    Format format;
+    int rows; // a few rows stay below the 8 KiB a buffered write would hold back
+};
+
+const QByteArray kOldFile = "a previous save, to be kept byte for byte\n";
+
+void fillTable(MemTable& t, int rows)
+{
+    t.addFieldDef("KOD", FieldType::Integer);
+    t.addFieldDef("NEV", FieldType::WideString, 60);
+    t.createDataSet();
+    for (int i = 0; i < rows; ++i) {
+        t.append();
+        t.fieldByName("KOD").setAsInteger(i);
+        t.fieldByName("NEV").setAsString(QStringLiteral("árvíztűrő tükörfúrógép %1").arg(i));
+        t.post();
+    }
+}
+
+// What the save did, as seen from inside the faulty surroundings.
+struct SaveOutcome {
+    int setup = 0; // 0: the fault was in place; otherwise why not (errno)
+    bool threw = false;
+    QString message;
+    bool oldKept = false;
+    QStringList files;
+};
+
+SaveOutcome notInjected(int err)
+{
+    SaveOutcome o;
+    o.setup = err;
+    return o;
+}
+
+// Fills the file system of the folder up to the last byte.
+void fillDisk(const QString& dir)
+{
+    const int fd = ::open(QFile::encodeName(dir + "/filler").constData(), O_WRONLY | O_CREAT, 0600);
+    const QByteArray block(4096, 'x');
+    while (fd >= 0 && ::write(fd, block.constData(), block.size()) > 0) {
+    }
+    const char one = 'x';
+    while (fd >= 0 && ::write(fd, &one, 1) > 0) {
+    }
+    if (fd >= 0)
+        ::close(fd);
+}
+
+// Puts the fault in place around `dir` (in this, a child, process); 0 or the errno why not.
+int injectFault(Fault fault, const QString& dir, const QString& file)
+{
+    const QByteArray path = QFile::encodeName(dir);
+    switch (fault) {
+    case Fault::SizeLimit: {
+        putFile(file, kOldFile);
+        static FileSizeLimit limit(1024); // lives until the child exits
+        return 0;
+    }
+    case Fault::FullDisk:
+        // A small file system of its own, in a mount namespace of this process only.
+        if (unshare(CLONE_NEWNS) != 0 &&
+            (geteuid() == 0 || unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0))
+            return errno;
+        if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", path.constData(), "tmpfs", 0, "size=64k") != 0)
+            return errno;
+        putFile(file, kOldFile);
+        fillDisk(dir);
+        return 0;
+    case Fault::ReadOnlyFolder:
+        putFile(file, kOldFile);
+        if (chmod(path.constData(), 0555) != 0)
+            return errno;
+        // The superuser ignores the folder's rights: save as a user without them.
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            return errno;
+        return access(path.constData(), W_OK) == 0 ? EPERM : 0;
+    }
+    return EINVAL;
+}
+
+// Runs the save in a child process, so that the fault (a size limit, a mount namespace, a user
+// without rights) never reaches the test process.
+SaveOutcome saveUnderFault(const SaveCase& c, const QString& dir)
+{
+    MemTable t;
+    fillTable(t, c.rows);
+    const QString file = dir + "/tabla.cds";
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return notInjected(errno);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        SaveOutcome o;
+        o.setup = injectFault(c.fault, dir, file);
+        if (o.setup == 0) {
+            try {
+                t.saveToFile(file, c.format);
+            } catch (const Error& e) {
+                o.threw = true;
+                o.message = e.message();
+            }
+            o.oldKept = fileBytes(file) == kOldFile;
+            o.files = QDir(dir).entryList(QDir::Files);
+            o.files.removeAll("filler");
+        }
+        const QByteArray report = QByteArray::number(o.setup) + '\n' + (o.threw ? "1" : "0") +
+                                  (o.oldKept ? "1" : "0") + '\n' + o.files.join('|').toUtf8() +
+                                  '\n' + o.message.toUtf8();
+        (void)!::write(pipeFds[1], report.constData(), static_cast<size_t>(report.size()));
+        ::close(pipeFds[1]);
+        _exit(0);
+    }
+    ::close(pipeFds[1]);
+    QByteArray report;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
+        report.append(buf, n);
+    ::close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const QList<QByteArray> parts = report.split('\n');
+    SaveOutcome o;
+    if (parts.size() < 4)
+        return notInjected(EIO);
+    o.setup = parts[0].toInt();
+    o.threw = parts[1].startsWith('1');
+    o.oldKept = parts[1].endsWith('1');
+    o.files = QString::fromUtf8(parts[2]).split('|', Qt::SkipEmptyParts);
+    o.message = QString::fromUtf8(report.mid(parts[0].size() + parts[1].size() + parts[2].size() + 3));
+    return o;
+}
+
+class SaveFault : public ::testing::TestWithParam<SaveCase> {};
+
+TEST_P(SaveFault, FailsWithTheSystemsReasonAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const SaveOutcome o = saveUnderFault(GetParam(), dir.path());
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (o.setup != 0)
+        GTEST_SKIP() << "the fault cannot be injected here: " << std::strerror(o.setup);
+    const int reason = GetParam().fault == Fault::SizeLimit ? EFBIG
+                       : GetParam().fault == Fault::FullDisk ? ENOSPC
+                                                             : EACCES;
+    EXPECT_TRUE(o.threw) << "the save reported success";
+    EXPECT_TRUE(o.message.contains(dir.path() + "/tabla.cds")) << o.message.toStdString();
+    EXPECT_TRUE(o.message.contains(QString::fromLocal8Bit(std::strerror(reason))))
+        << o.message.toStdString();
+    EXPECT_TRUE(o.oldKept);
+    EXPECT_EQ(o.files, QStringList{"tabla.cds"}); // no temporary file left behind
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MemTable, SaveFault,
+    ::testing::Values(SaveCase{"sizeLimitSmallBinary", Fault::SizeLimit, Format::Binary, 40},
+                      SaveCase{"sizeLimitSmallXml", Fault::SizeLimit, Format::Xml, 40},
+                      SaveCase{"sizeLimitLargeBinary", Fault::SizeLimit, Format::Binary, 5000},
+                      SaveCase{"sizeLimitLargeXml", Fault::SizeLimit, Format::Xml, 5000},
+                      SaveCase{"fullDiskSmallBinary", Fault::FullDisk, Format::Binary, 40},
+                      SaveCase{"fullDiskSmallXml", Fault::FullDisk, Format::Xml, 40},
+                      SaveCase{"fullDiskLargeBinary", Fault::FullDisk, Format::Binary, 5000},
+                      SaveCase{"fullDiskLargeXml", Fault::FullDisk, Format::Xml, 5000},
+                      SaveCase{"readOnlyFolderBinary", Fault::ReadOnlyFolder, Format::Binary, 40},
+                      SaveCase{"readOnlyFolderXml", Fault::ReadOnlyFolder, Format::Xml, 40}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- numbers beyond a type's range ------------------------------------------------------------
+
+struct RangeCase {
+    const char* name;
+    FieldType type;
+    QVariant value;
+};
+
+class OutOfRange : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(OutOfRange, IsRefusedWithAClearErrorAndTheRowKeepsItsValue)
+{
+    MemTable t;
+    t.addFieldDef("X", GetParam().type);
+    t.createDataSet();
+    t.append();
+    try {
+        t.fieldByName("X").setValue(GetParam().value);
+        ADD_FAILURE() << "accepted";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith("A(z) X mező: ")) << e.what();
+    }
+    EXPECT_TRUE(t.fieldByName("X").isNull());
+    // Locating by the value finds nothing rather than converting it.
+    t.post();
+    EXPECT_FALSE(t.locate({"X"}, {GetParam().value}));
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    MemTable, OutOfRange,
+    ::testing::Values(RangeCase{"dateFromHugeNumber", FieldType::Date, 1e19},
+                      RangeCase{"dateTimeFromHugeNumber", FieldType::DateTime, -1e19},
+                      RangeCase{"dateFromNaN", FieldType::Date, kNaN},
+                      RangeCase{"timeFromInfinity", FieldType::Time, kInf},
+                      RangeCase{"dateAfterYear9999", FieldType::Date, 2958466.0},
+                      RangeCase{"dateTimeAfterYear9999", FieldType::DateTime,
+                                QDateTime(QDate(10000, 1, 1), QTime(0, 0))},
+                      RangeCase{"timeStampFarFuture", FieldType::TimeStamp,
+                                QDateTime(QDate(2000000000, 1, 1), QTime(0, 0))},
+                      RangeCase{"integerFromExponentText", FieldType::Integer, "1e19"},
+                      RangeCase{"largeIntFromExponentText", FieldType::LargeInt, "1e19"},
+                      RangeCase{"largeIntFromHugeDouble", FieldType::LargeInt, 9.3e18},
+                      RangeCase{"largeIntFromNaN", FieldType::LargeInt, kNaN}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MemTableRange, EdgesOfTheDateRangeAreKept)
+{
+    MemTable t;
+    t.addFieldDef("DT", FieldType::DateTime);
+    t.addFieldDef("D", FieldType::Date);
+    t.addFieldDef("L", FieldType::LargeInt);
+    t.createDataSet();
+    const QDateTime last(QDate(9999, 12, 31), QTime(23, 59, 59, 999));
+    t.append();
+    t.fieldByName("DT").setValue(last);
+    t.fieldByName("D").setValue(QDate(1, 1, 1));
+    t.fieldByName("L").setValue("-9.2233720368547758e18");
+    t.post();
+    for (const Format f : {Format::Binary, Format::Xml}) {
+        MemTable u;
+        u.loadFromBytes(t.saveToBytes(f));
+        EXPECT_EQ(u.fieldByName("DT").asDateTime(), last);
+        EXPECT_EQ(u.fieldByName("D").value().toDate(), QDate(1, 1, 1));
+        EXPECT_EQ(u.fieldByName("L").asInteger(), std::numeric_limits<qint64>::min());
+    }
+}
+
+TEST(MemTableRange, FilterWithAHugeNumberForADateIsAClearError)
+{
+    MemTable t;
+    t.addFieldDef("D", FieldType::Date);
+    t.createDataSet();
+    try {
+        t.setFilter("D > 10000000000000000000");
+        ADD_FAILURE() << "accepted";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("nem hasonlítható")) << e.what();
+    }
+    EXPECT_TRUE(t.filter().isEmpty());
+}
+
+TEST(MemTableRange, NumberFieldReadAsADateOutsideTheRangeIsAnError)
+{
+    MemTable t;
+    t.addFieldDef("F", FieldType::Float);
+    t.createDataSet();
+    t.append();
+    t.fieldByName("F").setAsFloat(1e19);
+    EXPECT_THROW(t.fieldByName("F").asDateTime(), Error);
+    t.fieldByName("F").setAsFloat(45000.5);
+    EXPECT_EQ(t.fieldByName("F").asDateTime(), QDateTime(QDate(2023, 3, 15), QTime(12, 0)));
+}
+
+TEST(MemTableRange, ADateTextKeepsTheTimeAfterIt)
+{
+    // Qt's ISO date reading took the first ten characters and dropped the rest.
+    MemTable t;
+    t.addFieldDef("DT", FieldType::DateTime);
+    t.createDataSet();
+    t.append();
+    for (const char* text : {"2024.01.31. 10:30:00", "2024-01-31 10:30:00", "2024.01.31 10:30"}) {
+        SCOPED_TRACE(text);
+        t.fieldByName("DT").setAsString(text);
+        EXPECT_EQ(t.fieldByName("DT").asDateTime(), QDateTime(QDate(2024, 1, 31), QTime(10, 30)));
+    }
+}
+
+// ---- NaN in filters ------------------------------------------------------------------------------
+
+class NaNFilter : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NaNFilter, RowByRowAndWholeTableAgree)
+{
+    MemTable t;
+    t.addFieldDef("F", FieldType::Float);
+    t.createDataSet();
+    for (const double v : {1.0, 2.0}) {
+        t.append();
+        t.fieldByName("F").setAsFloat(v);
+        t.post();
+    }
+    t.setFilter(GetParam());
+    t.setFiltered(true);
+    // The appended row is tested alone; re-filtering evaluates the whole table.
+    t.append();
+    t.fieldByName("F").setAsFloat(kNaN);
+    t.post();
+    const int rowByRow = t.recordCount();
+    t.setFiltered(false);
+    t.setFiltered(true);
+    EXPECT_EQ(t.recordCount(), rowByRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(MemTable, NaNFilter,
+                         ::testing::Values("F = 1", "F <> 1", "F < 1.5", "F > 1.5", "F <= 1.5",
+                                           "F >= 1.5", "not F <= 1.5"));
+
+// ---- files no table could have written ----------------------------------------------------------
+
+// A binary file of hand-made content (names and values the table itself would refuse).
+QByteArray binaryFile(const std::vector<FieldDef>& defs, int rows,
+                      const std::function<void(TableData&)>& fill = {})
+{
+    TableData d;
+    d.reset(defs);
+    for (int r = 0; r < rows; ++r)
+        d.insertRow(r);
+    if (fill)
+        fill(d);
+    return BinaryTableFormat::write(d);
+}
+
+QByteArray xmlPacket(const QByteArray& fields, const QByteArray& row)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" +
+           fields + "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW " + row +
+           "/></ROWDATA></DATAPACKET>";
+}
+
+std::function<void(TableData&)> setInt(qint64 v)
+{
+    return [v](TableData& d) {
+        d.columns[0].ints[0] = v;
+        d.columns[0].nulls[0] = 0;
+    };
+}
+
+// Milliseconds of a day, as date-times are stored (Julian day * a day + time of day).
+constexpr qint64 kMsPerDay = 86400000;
+
+TEST(MemTableLoad, FilesNoTableCouldHaveWrittenAreRefusedAndTheTableIsUnchanged)
+{
+    const FieldDef intDef{"I", FieldType::Integer, 0, false};
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"rows without fields", binaryFile({}, 3)},
+        {"duplicate names", binaryFile({intDef, {"i", FieldType::String, 5, false}}, 0)},
+        {"blank name", binaryFile({{"  ", FieldType::Integer, 0, false}}, 0)},
+        {"untrimmed name", binaryFile({{" I", FieldType::Integer, 0, false}}, 0)},
+        {"integer beyond 32 bits", binaryFile({intDef}, 1, setInt(1LL << 40))},
+        {"small integer beyond 16 bits",
+         binaryFile({{"S", FieldType::SmallInt, 0, false}}, 1, setInt(40000))},
+        {"boolean of 2", binaryFile({{"B", FieldType::Boolean, 0, false}}, 1, setInt(2))},
+        {"time beyond 24 hours",
+         binaryFile({{"T", FieldType::Time, 0, false}}, 1, setInt(25 * 3600000LL))},
+        {"negative time", binaryFile({{"T", FieldType::Time, 0, false}}, 1, setInt(-1))},
+        {"date beyond year 9999",
+         binaryFile({{"D", FieldType::Date, 0, false}}, 1,
+                    setInt(QDate(9999, 12, 31).toJulianDay() + 1))},
+        {"date-time near the 64-bit limit",
+         binaryFile({{"DT", FieldType::DateTime, 0, false}}, 1,
+                    setInt(std::numeric_limits<qint64>::max()))},
+        {"currency with five decimals",
+         binaryFile({{"C", FieldType::Currency, 0, false}}, 1,
+                    [](TableData& d) {
+                        d.columns[0].floats[0] = 0.12345;
+                        d.columns[0].nulls[0] = 0;
+                    })},
+        {"text longer than its field",
+         binaryFile({{"S", FieldType::String, 3, false}}, 1,
+                    [](TableData& d) {
+                        d.columns[0].text[0] = "négy";
+                        d.columns[0].nulls[0] = 0;
+                    })},
+        {"empty required field", binaryFile({{"R", FieldType::Integer, 0, true}}, 1)},
+        {"XML time beyond 24 hours",
+         xmlPacket("<FIELD attrname=\"T\" fieldtype=\"time\"/>", "T=\"25:00:00000\"")},
+        {"XML integer beyond 32 bits",
+         xmlPacket("<FIELD attrname=\"I\" fieldtype=\"i4\"/>", "I=\"3000000000\"")},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        MemTable t;
+        fillTable(t, 2);
+        const QByteArray before = t.saveToBytes();
+        try {
+            t.loadFromBytes(bytes);
+            ADD_FAILURE() << "loaded";
+        } catch (const Error& e) {
+            EXPECT_FALSE(e.message().isEmpty());
+        }
+        EXPECT_EQ(t.saveToBytes(), before);
+        EXPECT_EQ(t.recordCount(), 2);
+    }
+}
+
+TEST(MemTableLoad, ATableWithoutRowsOrFieldsRoundTrips)
+{
+    for (const Format f : {Format::Binary, Format::Xml}) {
+        MemTable t;
+        fillTable(t, 0);
+        MemTable u;
+        u.loadFromBytes(t.saveToBytes(f));
+        EXPECT_EQ(u.fieldNames(), QStringList({"KOD", "NEV"}));
+        EXPECT_EQ(u.recordCount(), 0);
+    }
+    MemTable none;
+    none.loadFromBytes(binaryFile({}, 0));
+    EXPECT_EQ(none.fieldCount(), 0);
+    EXPECT_EQ(BinaryTableFormat::read(none.saveToBytes()).rowCount, 0);
+    // A data packet needs fields: the table is refused rather than written unreadable.
+    EXPECT_THROW(none.saveToBytes(Format::Xml), Error);
+}
+
+TEST(MemTableLoad, XmlKeepsTheSignOfNegativeZero)
+{
+    MemTable t;
+    t.loadFromBytes(xmlPacket("<FIELD attrname=\"F\" fieldtype=\"r8\"/>", "F=\"-0\""));
+    EXPECT_TRUE(std::signbit(t.fieldByName("F").asFloat()));
+    MemTable u;
+    u.loadFromBytes(t.saveToBytes(Format::Xml));
+    EXPECT_TRUE(std::signbit(u.fieldByName("F").asFloat()));
+    EXPECT_TRUE(t.saveToBytes(Format::Xml).contains("F=\"-0\""));
+}
+
+TEST(MemTableLoad, AWideStringSizeNearTheLimitSurvivesTheDataPacket)
+{
+    // The packet gives the width of a wide string in bytes: twice the size, beyond 32 bits here.
+    const int size = std::numeric_limits<int>::max();
+    MemTable t;
+    t.loadFromBytes(binaryFile({{"W", FieldType::WideString, size, false}}, 0));
+    const QByteArray xml = t.saveToBytes(Format::Xml);
+    EXPECT_TRUE(xml.contains("WIDTH=\"4294967294\"")) << xml.constData();
+    MemTable u;
+    u.loadFromBytes(xml);
+    EXPECT_EQ(u.fieldDefs().at(0).size, size);
+
+    // A width no field can have is refused.
+    MemTable v;
+    fillTable(v, 1);
+    EXPECT_THROW(
+        v.loadFromBytes(xmlPacket("<FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"4294967296\"/>",
+                                  "S=\"x\"")),
+        Error);
+    EXPECT_EQ(v.recordCount(), 1);
+}
+
+// While alive, local time is Budapest's, where 2024-03-31 02:00-03:00 does not exist.
+class BudapestTime {
+public:
+    BudapestTime() : old_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", "Europe/Budapest");
+        tzset();
+    }
+    ~BudapestTime()
+    {
+        if (had_)
+            qputenv("TZ", old_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray old_;
+    bool had_;
+};
+
+TEST(MemTableLoad, ALocalTimeThatDoesNotExistIsRefusedWhenSetAndWhenLoaded)
+{
+    BudapestTime budapest;
+    if (QDateTime(QDate(2024, 3, 31), QTime(2, 30)).isValid())
+        GTEST_SKIP() << "no time zone data for Europe/Budapest";
+    MemTable t;
+    t.addFieldDef("DT", FieldType::DateTime);
+    t.createDataSet();
+    t.append();
+    EXPECT_THROW(t.fieldByName("DT").setValue("2024.03.31. 02:30:00"), Error)
+        << t.fieldByName("DT").value().toDateTime().toString(Qt::ISODate).toStdString();
+    t.cancel();
+    const QByteArray before = t.saveToBytes();
+
+    const QByteArray packet =
+        xmlPacket("<FIELD attrname=\"DT\" fieldtype=\"dateTime\"/>", "DT=\"20240331T02:30:00000\"");
+    EXPECT_THROW(t.loadFromBytes(packet), Error);
+    const QByteArray binary = binaryFile({{"DT", FieldType::DateTime, 0, false}}, 1,
+                                         setInt(QDate(2024, 3, 31).toJulianDay() * kMsPerDay +
+                                                QTime(2, 30).msecsSinceStartOfDay()));
+    EXPECT_THROW(t.loadFromBytes(binary), Error);
+    EXPECT_EQ(t.saveToBytes(), before);
+}
+
+} // namespace
