@@ -180,9 +180,3 @@ QString NativePath(const QString& path)
 #endif
 }
 
-bool IsPlainFileName(const QString& text)
-{
-    const QString t = text.trimmed();
-    return !t.isEmpty() && t != QLatin1String(".") && t != QLatin1String("..") &&
-           !t.contains(u'/') && !t.contains(u'\\') && !t.contains(u':');
-}

@@ -18,5 +18,3 @@ QString FormatFloatText(const QString& format, double value);
 // A path as the family stores it ("export\\lista.csv") in this platform's form.
 QString NativePath(const QString& path);
 
-// Whether text is a bare file name: no folder part, not "." or "..", not empty.
-bool IsPlainFileName(const QString& text);

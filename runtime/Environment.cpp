@@ -380,3 +380,10 @@ QString PadStr(const QString& text, const QString& pad, int width, bool onLeft,
     }
     return out;
 }
+
+bool IsPlainFileName(const QString& name)
+{
+    return !name.trimmed().isEmpty() && name.trimmed() != QLatin1String(".") &&
+           !name.contains(u'/') && !name.contains(u'\\') && !name.contains(u':') &&
+           !name.contains(QLatin1String(".."));
+}

@@ -9,6 +9,10 @@ class DataSet;
 
 // Versions: "Ver.:" major "." minor "." release "." build "." with release and build of at least
 // two digits. Fills VersionMajor ... VersionCode; empty when the file carries no version.
+// True when a name from outside (a server's answer, a record) can safely become the last part of
+// a local path: not empty, no folder part, no drive and no "..".
+bool IsPlainFileName(const QString& name);
+
 QString GetVersionString(const QString& fileName);
 QString VersionToCode(const QString& text); // "Ver.:" and every "." removed
 QString CodeToVersion(const QString& code); // dotted form of the first six characters

@@ -26,12 +26,6 @@ const std::array<UpdateCategory, 9> UpdateCategories = {{
     {QStringLiteral("Menüpontok"), QString(), false},
 }};
 
-bool IsPlainFileName(const QString& name)
-{
-    return !name.trimmed().isEmpty() && !name.contains(QLatin1Char('/')) &&
-           !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':')) &&
-           !name.contains(QStringLiteral(".."));
-}
 
 bool PackageChoice::newer() const
 {

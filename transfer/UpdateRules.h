@@ -11,9 +11,6 @@
 // Update package patterns: a product name followed by six literal question marks and ".zip".
 extern const QStringList UpdatePackagePatterns;
 
-// True when a file name taken from a server answer can safely become part of a local path: not
-// empty, no folder part, no drive and no "..".
-bool IsPlainFileName(const QString& name);
 
 // The newest package among names (sorted ascending, letter case ignored, before the call).
 struct PackageChoice {

@@ -1,3 +1,4 @@
+#include "runtime/Environment.h"
 #include "export/DataExport.h"
 #include "export/DocumentTemplate.h"
 #include "export/FamilyFormat.h"

@@ -1,5 +1,6 @@
 // The transfer module's rules that need no server: the two lists, status rows, package choice,
 // size texts, update settings, change information and the entry checks of single operations.
+#include "runtime/Environment.h"
 #include "platform/Error.h"
 #include "platform/memtable/MemTable.h"
 #include "runtime/Config.h"
