@@ -101,14 +101,7 @@ void TGridMenuCore::GridMenuMuvelet(const QString& actionText, GridRef* grid,
 void TGridMenuCore::KeresoTablaLetrehoz()
 {
     platform::MemTable& t = *cdsKereso;
-    if (t.active()) {
-        t.emptyDataSet();
-        t.close();
-    }
-    t.clearFields();
-    t.clearFieldDefs();
-    t.clearIndexDefs();
-    t.setIndexFieldNames({});
+    t.resetStructure();
     t.addFieldDef(QStringLiteral("GRIDNEV"), FieldType::String, 100);
     t.addFieldDef(QStringLiteral("MEZONEV"), FieldType::String, 50);
     t.addFieldDef(QStringLiteral("MEZOCAP"), FieldType::String, 50);

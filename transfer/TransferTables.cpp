@@ -14,14 +14,7 @@ namespace {
 
 void reset(platform::MemTable& t)
 {
-    if (t.active()) {
-        t.emptyDataSet();
-        t.close();
-    }
-    t.clearFields();
-    t.clearFieldDefs();
-    t.clearIndexDefs();
-    t.setIndexFieldNames({});
+    t.resetStructure();
 }
 
 } // namespace

@@ -35,14 +35,7 @@ MemTable* namedTable(QObject* owner, const char* name)
 // Back to a table without structure, then created empty with the fields given.
 void recreate(MemTable& t, const std::vector<Column>& columns)
 {
-    if (t.active()) {
-        t.emptyDataSet();
-        t.close();
-    }
-    t.clearFields();
-    t.clearFieldDefs();
-    t.clearIndexDefs();
-    t.setIndexFieldNames({});
+    t.resetStructure();
     for (const Column& c : columns)
         t.addFieldDef(QString::fromLatin1(c.name), c.type, c.size);
     t.createDataSet();

@@ -909,4 +909,16 @@ void MemTable::loadData(TableData&& data)
     activate(std::move(keys), std::move(expr));
 }
 
+void MemTable::resetStructure()
+{
+    if (active()) {
+        emptyDataSet();
+        close();
+    }
+    clearFields();
+    clearFieldDefs();
+    clearIndexDefs();
+    setIndexFieldNames({});
+}
+
 } // namespace platform

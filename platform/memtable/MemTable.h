@@ -64,6 +64,9 @@ public:
     void setIndexName(const QString& name); // "" orders rows as stored
     QString indexFieldNames() const { return indexFieldNames_; }
     void setIndexFieldNames(const QString& names); // "A;B", ascending; "" orders as stored
+    // The reset before a table is defined anew: emptied and closed when open, then without
+    // fields, field definitions, index definitions or index order.
+    void resetStructure();
 
     // Life cycle.
     void createDataSet();
