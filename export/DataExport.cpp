@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUuid>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -161,6 +162,45 @@ void writeLines(const QString& path, const QStringList& lines)
     platform::writeWholeFile(path, bytes);
 }
 
+// The Windows-1250 byte of every character outside the surrogate range, taken once from the
+// codec, so that long texts are encoded by a table look-up per character.
+const std::array<char, 0x10000>& cp1250Bytes()
+{
+    static const std::array<char, 0x10000> table = [] {
+        QString all;
+        all.reserve(0x10000);
+        for (char32_t c = 0; c < 0x10000; ++c)
+            if (!QChar::isSurrogate(c))
+                all += QChar(static_cast<char16_t>(c));
+        const QByteArray bytes = platform::toCp1250(all);
+        std::array<char, 0x10000> t{};
+        qsizetype i = 0;
+        for (char32_t c = 0; c < 0x10000; ++c)
+            if (!QChar::isSurrogate(c))
+                t[c] = bytes.at(i++);
+        return t;
+    }();
+    return table;
+}
+
+// Appends text in Windows-1250, as platform::toCp1250 encodes it.
+void appendCp1250(QByteArray& out, const QString& text)
+{
+    const qsizetype n = text.size();
+    const QChar* p = text.constData();
+    for (qsizetype i = 0; i < n; ++i)
+        if (p[i].isSurrogate()) { // pairs and lone halves: the codec's own rules
+            out += platform::toCp1250(text);
+            return;
+        }
+    const auto& table = cp1250Bytes();
+    const qsizetype start = out.size();
+    out.resize(start + n);
+    char* d = out.data() + start;
+    for (qsizetype i = 0; i < n; ++i)
+        d[i] = table[p[i].unicode()];
+}
+
 // The text of an export file, kept encoded in chunks while it is built, and written whole
 // through a temporary file in the target's folder.
 class EncodedText {
@@ -172,7 +212,10 @@ public:
             chunks_.emplace_back();
             chunks_.back().reserve((1 << 20) + 4096);
         }
-        chunks_.back() += utf8_ ? text.toUtf8() : platform::toCp1250(text);
+        if (utf8_)
+            chunks_.back() += text.toUtf8();
+        else
+            appendCp1250(chunks_.back(), text);
     }
     void addLine(const QString& line)
     {
