@@ -4,6 +4,7 @@
 #include "dbutil/RowCopy.h"
 #include "export/DocumentExport.h"
 #include "export/FamilyFormat.h"
+#include "export/NumberText.h"
 #include "export/uExport2Excel.h"
 #include "platform/Error.h"
 #include "platform/memtable/MemTable.h"
@@ -461,8 +462,7 @@ private:
                                {}});
         }
         const bool floatPoint = ExportFloatFormat.contains(u'.');
-        QLocale numbers; // the locale the fields' own texts use
-        numbers.setNumberOptions(QLocale::OmitGroupSeparator);
+        const NumberText numberText{QLocale()}; // the locale the fields' own texts use
         for (ds.first(); !ds.eof(); ds.next()) {
             QString line;
             line.reserve(256);
@@ -499,7 +499,7 @@ private:
                         value.contains(QLatin1String("\\rtf1"), Qt::CaseInsensitive))
                         value.clear();
                 } else if (c.number) {
-                    value = numbers.toString(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+                    value = numberText(v.toDouble());
                 } else {
                     value = f.asString();
                     if (c.mayHoldRtf && value.contains(u'\\') &&
