@@ -223,6 +223,13 @@ public:
         add(line);
         chunks_.back() += "\r\n";
     }
+    // Bytes encoded already (a separator, a line end), at the end of the current chunk.
+    void addBytes(const QByteArray& bytes)
+    {
+        if (chunks_.empty())
+            add(QString());
+        chunks_.back() += bytes;
+    }
     void write(const QString& path) const
     {
         QSaveFile file(path);
@@ -462,10 +469,12 @@ private:
                                {}});
         }
         const bool floatPoint = ExportFloatFormat.contains(u'.');
+        // Each value goes straight into the encoded text, the separator encoded once.
+        QByteArray sepBytes;
+        appendCp1250(sepBytes, sep);
+        const QByteArray lineEnd("\r\n");
         const NumberText numberText{QLocale()}; // the locale the fields' own texts use
         for (ds.first(); !ds.eof(); ds.next()) {
-            QString line;
-            line.reserve(256);
             for (Column& c : columns) {
                 const platform::Field& f = ds.field(c.index);
                 // One read of the value per cell: reading a date builds a local date-time.
@@ -506,11 +515,11 @@ private:
                         value.contains(QLatin1String("\\rtf1"), Qt::CaseInsensitive))
                         value.clear();
                 }
-                line += CsvValue(value, sep);
+                out.add(CsvValue(value, sep));
                 if (!c.lastOfAll)
-                    line += sep;
+                    out.addBytes(sepBytes);
             }
-            out.addLine(line);
+            out.addBytes(lineEnd);
             stepProgress(progress_);
         }
         const QString target = ExportTargetFile(QStringLiteral("csv"));

@@ -11,7 +11,8 @@ NumberText::NumberText(const QLocale& locale) : locale_(locale)
     minus_ = locale_.negativeSign();
     plus_ = locale_.positiveSign();
     exponent_ = locale_.exponential();
-    fast_ = locale_.zeroDigit() == QLatin1String("0");
+    fast_ = locale_.zeroDigit() == QLatin1String("0") && point_.size() <= 8 && minus_.size() <= 8 &&
+            plus_.size() <= 8 && exponent_.size() <= 8;
 }
 
 QString NumberText::operator()(double value) const
@@ -37,38 +38,48 @@ QString NumberText::operator()(double value) const
     const int expDigits = std::abs(exp10) >= 100 ? 3 : 2;
     const int expLength = n + (n > 1 ? 1 : 0) + 2 + expDigits;
     const int decLength = decpt <= 0 ? 2 - decpt + n : decpt < n ? n + 1 : decpt;
-    QString out;
-    out.reserve(std::max(expLength, decLength) + 2);
+    // Built in a buffer of UTF-16 units and made into a string once.
+    char16_t text[96];
+    int k = 0;
+    const auto put = [&](const QString& symbol) {
+        for (QChar c : symbol)
+            text[k++] = c.unicode();
+    };
+    const auto putDigits = [&](const char* from, int count) {
+        for (int i = 0; i < count; ++i)
+            text[k++] = static_cast<char16_t>(from[i]);
+    };
     if (value < 0)
-        out += minus_;
+        put(minus_);
     if (decLength <= expLength) {
         if (decpt <= 0) {
-            out += u'0';
-            out += point_;
+            text[k++] = u'0';
+            put(point_);
             for (int i = 0; i < -decpt; ++i)
-                out += u'0';
-            out += QLatin1String(digits, n);
+                text[k++] = u'0';
+            putDigits(digits, n);
         } else if (decpt < n) {
-            out += QLatin1String(digits, decpt);
-            out += point_;
-            out += QLatin1String(digits + decpt, n - decpt);
+            putDigits(digits, decpt);
+            put(point_);
+            putDigits(digits + decpt, n - decpt);
         } else {
-            out += QLatin1String(digits, n);
+            putDigits(digits, n);
             for (int i = n; i < decpt; ++i)
-                out += u'0';
+                text[k++] = u'0';
         }
     } else {
-        out += QLatin1Char(digits[0]);
+        text[k++] = static_cast<char16_t>(digits[0]);
         if (n > 1) {
-            out += point_;
-            out += QLatin1String(digits + 1, n - 1);
+            put(point_);
+            putDigits(digits + 1, n - 1);
         }
-        out += exponent_;
-        out += exp10 < 0 ? minus_ : plus_;
-        const int e = std::abs(exp10);
-        if (e < 10)
-            out += u'0';
-        out += QString::number(e);
+        put(exponent_);
+        put(exp10 < 0 ? minus_ : plus_);
+        char e[8];
+        const auto r = std::to_chars(e, e + sizeof e, std::abs(exp10));
+        if (r.ptr - e < 2)
+            text[k++] = u'0';
+        putDigits(e, static_cast<int>(r.ptr - e));
     }
-    return out;
+    return QString(reinterpret_cast<const QChar*>(text), k);
 }
