@@ -65,6 +65,14 @@ TEST(NumberText, SameAsTheLocaleShortestText)
         }
         EXPECT_EQ(mismatches, 0) << locale.name().toStdString();
     }
+    // The C locale's text is QString::number's (the workbook's column widths count on it).
+    const NumberText plain(QLocale::c());
+    int mismatches = 0;
+    for (double v : values)
+        if (plain(v) != QString::number(v, 'g', QLocale::FloatingPointShortest) &&
+            ++mismatches <= 5)
+            ADD_FAILURE() << v << ": " << plain(v).toStdString();
+    EXPECT_EQ(mismatches, 0);
 }
 
 } // namespace
