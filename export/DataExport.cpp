@@ -29,6 +29,7 @@
 #include <QUuid>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -226,9 +227,29 @@ public:
     // Bytes encoded already (a separator, a line end), at the end of the current chunk.
     void addBytes(const QByteArray& bytes)
     {
-        if (chunks_.empty())
-            add(QString());
-        chunks_.back() += bytes;
+        std::memcpy(grow(bytes.size()), bytes.constData(), static_cast<size_t>(bytes.size()));
+    }
+    // A CSV value (see CsvValue) in Windows-1250. The common value, one that needs no quotes
+    // and has no surrogate, is encoded in one pass; any other goes through CsvValue.
+    void addCsvValue(const QString& value, const QString& separator)
+    {
+        const qsizetype n = value.size();
+        const QChar* p = value.constData();
+        const char16_t first = separator.isEmpty() ? u'\r' : separator.front().unicode();
+        const auto& table = cp1250Bytes();
+        char* d = grow(n);
+        bool plain = n == 0 || p[0] != u'"';
+        for (qsizetype i = 0; plain && i < n; ++i) {
+            const char16_t c = p[i].unicode();
+            if (c == u'\r' || c == u'\n' || c == first || QChar::isSurrogate(c))
+                plain = false;
+            else
+                d[i] = table[c];
+        }
+        if (plain)
+            return;
+        chunks_.back().chop(n);
+        appendCp1250(chunks_.back(), CsvValue(value, separator));
     }
     void write(const QString& path) const
     {
@@ -246,6 +267,19 @@ public:
     }
 
 private:
+    // Room for n more bytes at the end of the current chunk.
+    char* grow(qsizetype n)
+    {
+        if (chunks_.empty() || chunks_.back().size() > (1 << 20)) {
+            chunks_.emplace_back();
+            chunks_.back().reserve((1 << 20) + 4096);
+        }
+        QByteArray& c = chunks_.back();
+        const qsizetype start = c.size();
+        c.resize(start + n);
+        return c.data() + start;
+    }
+
     bool utf8_;
     std::vector<QByteArray> chunks_;
 };
@@ -503,7 +537,10 @@ private:
                     }
                     value = *it;
                 } else if (c.plainText) {
-                    value = v.toString(); // the field's own text, read once
+                    // the field's own text, read once
+                    value = v.typeId() == QMetaType::QString
+                                ? *static_cast<const QString*>(v.constData())
+                                : v.toString();
                     if (c.mayHoldRtf && value.contains(u'\\') &&
                         value.contains(QLatin1String("\\rtf1"), Qt::CaseInsensitive))
                         value.clear();
@@ -515,7 +552,7 @@ private:
                         value.contains(QLatin1String("\\rtf1"), Qt::CaseInsensitive))
                         value.clear();
                 }
-                out.add(CsvValue(value, sep));
+                out.addCsvValue(value, sep);
                 if (!c.lastOfAll)
                     out.addBytes(sepBytes);
             }
