@@ -133,10 +133,19 @@ struct World {
     }
 };
 
+// Made on first use and destroyed before the application object, whose services it uses.
+std::unique_ptr<World>& worldHolder()
+{
+    static std::unique_ptr<World> w;
+    return w;
+}
+
 World& world()
 {
-    static World w;
-    return w;
+    auto& w = worldHolder();
+    if (!w)
+        w = std::make_unique<World>();
+    return *w;
 }
 
 // Runs one export per iteration and reports its memory.
@@ -351,5 +360,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    worldHolder().reset();
     return 0;
 }
