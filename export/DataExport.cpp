@@ -538,9 +538,13 @@ private:
                     value = *it;
                 } else if (c.plainText) {
                     // the field's own text, read once
-                    value = v.typeId() == QMetaType::QString
-                                ? *static_cast<const QString*>(v.constData())
-                                : v.toString();
+                    const int typeId = v.typeId();
+                    if (typeId == QMetaType::QString)
+                        value = *static_cast<const QString*>(v.constData());
+                    else if (typeId == QMetaType::LongLong || typeId == QMetaType::Int)
+                        value = QString::number(v.toLongLong()); // as QVariant converts them
+                    else
+                        value = v.toString();
                     if (c.mayHoldRtf && value.contains(u'\\') &&
                         value.contains(QLatin1String("\\rtf1"), Qt::CaseInsensitive))
                         value.clear();
