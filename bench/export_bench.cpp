@@ -5,10 +5,13 @@
 //   Xlsx / XlsxBareLoop: ExcelExport's new workbook against a plain libxlsxwriter loop writing
 //                        the same cells in constant-memory mode
 //   TaggedDocument: DocumentExport of one header and the 200,000 rows as line records
+// BENCH_KEEP=<folder> copies each output file there (to compare outputs between builds);
+// BENCH_STREAM=<n> sets how often the tagged document writes finished elements (0: at the end).
 // Each reports peak_extra_mb: the growth of the process's peak resident size during the run
 // over its size before it, and dataset_mb: the resident size the filled table took.
 #include "export/DataExport.h"
 #include "export/DocumentExport.h"
+#include "export/TaggedXmlWriter.h"
 #include "export/uExport2Excel.h"
 #include "platform/memtable/MemTable.h"
 #include "platform/sql/MsConnection.h"
@@ -130,10 +133,19 @@ struct World {
     }
 };
 
+// Made on first use and destroyed before the application object, whose services it uses.
+std::unique_ptr<World>& worldHolder()
+{
+    static std::unique_ptr<World> w;
+    return w;
+}
+
 World& world()
 {
-    static World w;
-    return w;
+    auto& w = worldHolder();
+    if (!w)
+        w = std::make_unique<World>();
+    return *w;
 }
 
 // Runs one export per iteration and reports its memory.
@@ -152,6 +164,16 @@ template <typename F> void run(benchmark::State& state, F&& body)
     state.counters["dataset_mb"] = w.datasetMb;
 }
 
+void keep(const QString& file)
+{
+    const QString folder = qEnvironmentVariable("BENCH_KEEP");
+    if (folder.isEmpty())
+        return;
+    const QString target = folder + u'/' + QFileInfo(file).fileName();
+    QFile::remove(target);
+    QFile::copy(file, target);
+}
+
 void exportAs(const char* format, const QString& file)
 {
     World& w = world();
@@ -166,6 +188,7 @@ void exportAs(const char* format, const QString& file)
 void Csv(benchmark::State& state)
 {
     run(state, [](World& w) { exportAs("CSV", w.dir.path() + "/bench.csv"); });
+    keep(world().dir.path() + "/bench.csv");
 }
 
 // The reference: the sqlite3 shell writes the same rows (loaded once, outside the timing).
@@ -316,6 +339,7 @@ void TaggedDocument(benchmark::State& state)
         DocumentExport(w.dir.path() + "/BENCH.txt", 0, header.get(), w.table.get(), &summary);
         state.counters["file_mb"] = QFileInfo(LastDocumentFile).size() / 1048576.0;
     });
+    keep(LastDocumentFile);
 }
 
 BENCHMARK(Csv)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -331,8 +355,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    if (qEnvironmentVariableIsSet("BENCH_STREAM"))
+        TaggedXmlWriter::setStreamInterval(qEnvironmentVariableIntValue("BENCH_STREAM"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    worldHolder().reset();
     return 0;
 }

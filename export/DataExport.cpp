@@ -4,6 +4,7 @@
 #include "dbutil/RowCopy.h"
 #include "export/DocumentExport.h"
 #include "export/FamilyFormat.h"
+#include "export/NumberText.h"
 #include "export/uExport2Excel.h"
 #include "platform/Error.h"
 #include "platform/memtable/MemTable.h"
@@ -26,7 +27,9 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUuid>
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -161,6 +164,45 @@ void writeLines(const QString& path, const QStringList& lines)
     platform::writeWholeFile(path, bytes);
 }
 
+// The Windows-1250 byte of every character outside the surrogate range, taken once from the
+// codec, so that long texts are encoded by a table look-up per character.
+const std::array<char, 0x10000>& cp1250Bytes()
+{
+    static const std::array<char, 0x10000> table = [] {
+        QString all;
+        all.reserve(0x10000);
+        for (char32_t c = 0; c < 0x10000; ++c)
+            if (!QChar::isSurrogate(c))
+                all += QChar(static_cast<char16_t>(c));
+        const QByteArray bytes = platform::toCp1250(all);
+        std::array<char, 0x10000> t{};
+        qsizetype i = 0;
+        for (char32_t c = 0; c < 0x10000; ++c)
+            if (!QChar::isSurrogate(c))
+                t[c] = bytes.at(i++);
+        return t;
+    }();
+    return table;
+}
+
+// Appends text in Windows-1250, as platform::toCp1250 encodes it.
+void appendCp1250(QByteArray& out, const QString& text)
+{
+    const qsizetype n = text.size();
+    const QChar* p = text.constData();
+    for (qsizetype i = 0; i < n; ++i)
+        if (p[i].isSurrogate()) { // pairs and lone halves: the codec's own rules
+            out += platform::toCp1250(text);
+            return;
+        }
+    const auto& table = cp1250Bytes();
+    const qsizetype start = out.size();
+    out.resize(start + n);
+    char* d = out.data() + start;
+    for (qsizetype i = 0; i < n; ++i)
+        d[i] = table[p[i].unicode()];
+}
+
 // The text of an export file, kept encoded in chunks while it is built, and written whole
 // through a temporary file in the target's folder.
 class EncodedText {
@@ -172,12 +214,42 @@ public:
             chunks_.emplace_back();
             chunks_.back().reserve((1 << 20) + 4096);
         }
-        chunks_.back() += utf8_ ? text.toUtf8() : platform::toCp1250(text);
+        if (utf8_)
+            chunks_.back() += text.toUtf8();
+        else
+            appendCp1250(chunks_.back(), text);
     }
     void addLine(const QString& line)
     {
         add(line);
         chunks_.back() += "\r\n";
+    }
+    // Bytes encoded already (a separator, a line end), at the end of the current chunk.
+    void addBytes(const QByteArray& bytes)
+    {
+        std::memcpy(grow(bytes.size()), bytes.constData(), static_cast<size_t>(bytes.size()));
+    }
+    // A CSV value (see CsvValue) in Windows-1250. The common value, one that needs no quotes
+    // and has no surrogate, is encoded in one pass; any other goes through CsvValue.
+    void addCsvValue(const QString& value, const QString& separator)
+    {
+        const qsizetype n = value.size();
+        const QChar* p = value.constData();
+        const char16_t first = separator.isEmpty() ? u'\r' : separator.front().unicode();
+        const auto& table = cp1250Bytes();
+        char* d = grow(n);
+        bool plain = n == 0 || p[0] != u'"';
+        for (qsizetype i = 0; plain && i < n; ++i) {
+            const char16_t c = p[i].unicode();
+            if (c == u'\r' || c == u'\n' || c == first || QChar::isSurrogate(c))
+                plain = false;
+            else
+                d[i] = table[c];
+        }
+        if (plain)
+            return;
+        chunks_.back().chop(n);
+        appendCp1250(chunks_.back(), CsvValue(value, separator));
     }
     void write(const QString& path) const
     {
@@ -195,6 +267,19 @@ public:
     }
 
 private:
+    // Room for n more bytes at the end of the current chunk.
+    char* grow(qsizetype n)
+    {
+        if (chunks_.empty() || chunks_.back().size() > (1 << 20)) {
+            chunks_.emplace_back();
+            chunks_.back().reserve((1 << 20) + 4096);
+        }
+        QByteArray& c = chunks_.back();
+        const qsizetype start = c.size();
+        c.resize(start + n);
+        return c.data() + start;
+    }
+
     bool utf8_;
     std::vector<QByteArray> chunks_;
 };
@@ -418,11 +503,12 @@ private:
                                {}});
         }
         const bool floatPoint = ExportFloatFormat.contains(u'.');
-        QLocale numbers; // the locale the fields' own texts use
-        numbers.setNumberOptions(QLocale::OmitGroupSeparator);
+        // Each value goes straight into the encoded text, the separator encoded once.
+        QByteArray sepBytes;
+        appendCp1250(sepBytes, sep);
+        const QByteArray lineEnd("\r\n");
+        const NumberText numberText{QLocale()}; // the locale the fields' own texts use
         for (ds.first(); !ds.eof(); ds.next()) {
-            QString line;
-            line.reserve(256);
             for (Column& c : columns) {
                 const platform::Field& f = ds.field(c.index);
                 // One read of the value per cell: reading a date builds a local date-time.
@@ -451,23 +537,30 @@ private:
                     }
                     value = *it;
                 } else if (c.plainText) {
-                    value = v.toString(); // the field's own text, read once
+                    // the field's own text, read once
+                    const int typeId = v.typeId();
+                    if (typeId == QMetaType::QString)
+                        value = *static_cast<const QString*>(v.constData());
+                    else if (typeId == QMetaType::LongLong || typeId == QMetaType::Int)
+                        value = QString::number(v.toLongLong()); // as QVariant converts them
+                    else
+                        value = v.toString();
                     if (c.mayHoldRtf && value.contains(u'\\') &&
                         value.contains(QLatin1String("\\rtf1"), Qt::CaseInsensitive))
                         value.clear();
                 } else if (c.number) {
-                    value = numbers.toString(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+                    value = numberText(v.toDouble());
                 } else {
                     value = f.asString();
                     if (c.mayHoldRtf && value.contains(u'\\') &&
                         value.contains(QLatin1String("\\rtf1"), Qt::CaseInsensitive))
                         value.clear();
                 }
-                line += CsvValue(value, sep);
+                out.addCsvValue(value, sep);
                 if (!c.lastOfAll)
-                    line += sep;
+                    out.addBytes(sepBytes);
             }
-            out.addLine(line);
+            out.addBytes(lineEnd);
             stepProgress(progress_);
         }
         const QString target = ExportTargetFile(QStringLiteral("csv"));

@@ -12,6 +12,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <filesystem>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using platform::DataSet;
 using platform::FieldType;
@@ -24,17 +29,29 @@ const char* const kFieldLookupSql =
     " left outer join IMPTIPTET on ITF_AZON = ITT_ITF_AZON "
     " where ITF_AZON = :ITF_AZON and ITT_MIT = :ITT_MIT";
 
+const char* const kIndent = "  ";
+int g_streamInterval = 20000;
+
 // Writes the document straight into the file, without a copy of its text in memory.
 struct FileWriter : pugi::xml_writer {
-    explicit FileWriter(QSaveFile& f) : file(f) {}
+    explicit FileWriter(QFileDevice& f) : file(f) {}
     void write(const void* data, size_t size) override
     {
         if (ok)
             ok = file.write(static_cast<const char*>(data), static_cast<qint64>(size)) ==
                  static_cast<qint64>(size);
     }
-    QSaveFile& file;
+    QFileDevice& file;
     bool ok = true;
+};
+
+// Collects what pugixml writes.
+struct BytesWriter : pugi::xml_writer {
+    void write(const void* data, size_t size) override
+    {
+        bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+    }
+    QByteArray bytes;
 };
 
 bool onRecord(DataSet* ds)
@@ -214,17 +231,169 @@ void TaggedXmlWriter::createDocument()
     pugi::xml_node decl = doc_->append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
     decl.append_attribute("encoding") = "UTF-8";
-    doc_->append_child(settings_.rootName.toUtf8().constData());
+    root_ = doc_->append_child(settings_.rootName.toUtf8().constData());
     // Elements attached nowhere wait here; this holder is left out of the file.
     detached_ = doc_->append_child("detached");
     for (auto& n : levelNodes_)
         n = pugi::xml_node();
+    // A new document replaces whatever the old one had written out.
+    stream_.reset();
+    streamOk_ = true;
+    openElements_.clear();
+    madeSinceStream_ = 0;
+}
+
+int TaggedXmlWriter::streamInterval()
+{
+    return g_streamInterval;
+}
+
+void TaggedXmlWriter::setStreamInterval(int elements)
+{
+    g_streamInterval = elements;
+}
+
+// Writing finished elements early gives the same file only when the document element can get
+// no attribute or text after its start tag is written, and when it is not made anew: true
+// when every row of level 0 or 1 comes before the first row of the lines and summary groups.
+bool TaggedXmlWriter::templateAllowsStreaming()
+{
+    bool groupSeen = false;
+    platform::Field& level = tmpl_.fieldByName(QStringLiteral("SZINT"));
+    platform::Field& tip = tmpl_.fieldByName(QStringLiteral("TIP"));
+    for (tmpl_.first(); !tmpl_.eof(); tmpl_.next()) {
+        const QString t = tip.asString();
+        if (t.contains(SourceTag(TemplateSource::Lines)) ||
+            t.contains(SourceTag(TemplateSource::Summary)))
+            groupSeen = true;
+        if (groupSeen && level.asInteger() <= 1)
+            return false;
+    }
+    return true;
+}
+
+QString TaggedXmlWriter::outputFolder() const
+{
+    if (settings_.outputFolder.isEmpty())
+        return QFileInfo(settings_.templatePath).absolutePath();
+    QString folder = settings_.outputFolder;
+    AddTrailingSep(folder);
+    if (!QDir().mkpath(folder))
+        throw platform::Error(QStringLiteral("A(z) %1 mappa nem hozható létre.").arg(folder));
+    return folder;
+}
+
+bool TaggedXmlWriter::canOpen(pugi::xml_node element) const
+{
+    if (element.type() != pugi::node_element || *element.value() || !element.first_child())
+        return false;
+    // Text among the children changes where pugixml breaks lines.
+    for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling())
+        if (c.type() != pugi::node_element)
+            return false;
+    return true;
+}
+
+void TaggedXmlWriter::streamWrite(const QByteArray& bytes)
+{
+    if (streamOk_)
+        streamOk_ = stream_->write(bytes) == bytes.size();
+}
+
+void TaggedXmlWriter::streamStartTag(pugi::xml_node element, int depth)
+{
+    if (element == root_)
+        for (pugi::xml_node n = doc_->first_child(); n && n != root_; n = n.next_sibling())
+            streamNode(n, 0);
+    // pugixml's own start tag: the element's copy without children but one, cut before it.
+    pugi::xml_document shallow;
+    pugi::xml_node copy = shallow.append_child(element.name());
+    for (pugi::xml_attribute a : element.attributes())
+        copy.append_copy(a);
+    copy.append_child("x");
+    BytesWriter w;
+    copy.print(w, kIndent, pugi::format_indent, pugi::encoding_utf8, depth);
+    streamWrite(w.bytes.left(w.bytes.indexOf('\n') + 1));
+}
+
+void TaggedXmlWriter::streamEndTag(pugi::xml_node element, int depth)
+{
+    QByteArray end = QByteArray(kIndent).repeated(depth);
+    end += "</";
+    end += element.name();
+    end += ">\n";
+    streamWrite(end);
+}
+
+void TaggedXmlWriter::streamNode(pugi::xml_node node, int depth)
+{
+    if (!streamOk_)
+        return;
+    FileWriter w(*stream_);
+    node.print(w, kIndent, pugi::format_indent, pugi::encoding_utf8, depth);
+    streamOk_ = w.ok;
+}
+
+// Writes out and drops the children of an open element, in order, up to the first that can
+// still change (live: an element the writer may still add to, or its ancestor). Returns true
+// when the element itself is finished and all its children are written.
+bool TaggedXmlWriter::streamChildren(pugi::xml_node element, int depth,
+                                     const std::unordered_set<pugi::xml_node_struct*>& live)
+{
+    for (pugi::xml_node c = element.first_child(); c;) {
+        const pugi::xml_node next = c.next_sibling();
+        const size_t childDepth = static_cast<size_t>(depth) + 1;
+        bool open = openElements_.size() > childDepth && openElements_[childDepth] == c;
+        if (!open && live.count(c.internal_object())) {
+            if (!canOpen(c))
+                return false;
+            streamStartTag(c, depth + 1);
+            openElements_.push_back(c);
+            open = true;
+        }
+        if (open) {
+            if (!streamChildren(c, depth + 1, live))
+                return false;
+            streamEndTag(c, depth + 1);
+            openElements_.pop_back();
+        } else {
+            streamNode(c, depth + 1);
+        }
+        element.remove_child(c);
+        c = next;
+    }
+    return !live.count(element.internal_object());
+}
+
+void TaggedXmlWriter::streamFinished()
+{
+    madeSinceStream_ = 0;
+    if (!doc_ || !root_)
+        return;
+    if (openElements_.empty()) {
+        if (!canOpen(root_))
+            return;
+        stream_ = std::make_unique<QTemporaryFile>(QDir(outputFolder()).filePath(".~XXXXXX.tmp"));
+        if (!stream_->open()) {
+            stream_.reset();
+            return; // the whole document is written at the end instead
+        }
+        streamOk_ = true;
+        streamStartTag(root_, 0);
+        openElements_.push_back(root_);
+    }
+    std::unordered_set<pugi::xml_node_struct*> live{root_.internal_object()};
+    for (pugi::xml_node n : levelNodes_)
+        for (; n; n = n.parent())
+            live.insert(n.internal_object());
+    streamChildren(root_, 0, live);
 }
 
 pugi::xml_node TaggedXmlWriter::newElement(const QString& name)
 {
     if (!doc_)
         createDocument();
+    ++madeSinceStream_;
     return detached_.append_child(name.toUtf8().constData());
 }
 
@@ -330,7 +499,10 @@ QString TaggedXmlWriter::WriteTaggedDocument()
     summaryLevel_ = 0;
     current_ = previous_ = TemplateSource::Header;
     doc_.reset();
+    stream_.reset();
+    openElements_.clear();
     copyTable(tmpl_, kqdt1_);
+    streamAllowed_ = templateAllowsStreaming();
 
     if (header_ && header_->active()) {
         for (header_->first(); !header_->eof(); header_->next()) {
@@ -365,6 +537,9 @@ QString TaggedXmlWriter::WriteTaggedDocument()
                         noteClosers(row);
                         writeRow(row);
                     }
+                    if (streamAllowed_ && g_streamInterval > 0 &&
+                        madeSinceStream_ >= g_streamInterval)
+                        streamFinished();
                 }
             }
         }
@@ -376,6 +551,7 @@ QString TaggedXmlWriter::WriteTaggedDocument()
         LastDocumentFile = path;
         return path;
     }
+    stream_.reset();
     return {};
 }
 
@@ -383,6 +559,9 @@ QString TaggedXmlWriter::WriteInvoiceDocument()
 {
     headerLevel_ = lineLevel_ = summaryLevel_ = 0;
     doc_.reset();
+    stream_.reset();
+    openElements_.clear();
+    streamAllowed_ = false;
     copyTable(tmpl_, kqdt1_);
     for (TemplateSource section :
          {TemplateSource::Header, TemplateSource::Lines, TemplateSource::Summary}) {
@@ -445,6 +624,36 @@ QString TaggedXmlWriter::outputPath() const
 
 void TaggedXmlWriter::save(const QString& path)
 {
+    if (stream_) {
+        // The rest of the document follows what was written out, and the file takes its name.
+        doc_->remove_child(detached_);
+        streamChildren(root_, 0, {});
+        streamEndTag(root_, 0);
+        openElements_.clear();
+        detached_ = doc_->append_child("detached");
+        const QString error = stream_->errorString();
+        bool ok = streamOk_ && stream_->flush();
+        stream_->close();
+        std::error_code ec;
+        if (ok) {
+#ifdef Q_OS_UNIX
+            // A new file's usual permissions, as a file saved whole gets them.
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::chmod(QFile::encodeName(stream_->fileName()).constData(), 0666 & ~mask);
+#endif
+            std::filesystem::rename(QFile::encodeName(stream_->fileName()).toStdString(),
+                                    QFile::encodeName(path).toStdString(), ec);
+            ok = !ec;
+        }
+        if (ok)
+            stream_->setAutoRemove(false);
+        const QString reason = ec ? QString::fromStdString(ec.message()) : error;
+        stream_.reset();
+        if (!ok)
+            throw platform::Error(QStringLiteral("A(z) %1 fájl nem írható: %2").arg(path, reason));
+        return;
+    }
     doc_->remove_child(detached_);
     QSaveFile file(path);
     // Buffered by pugixml in blocks; unbuffered here, so that a full disk shows in a write.

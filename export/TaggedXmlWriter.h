@@ -6,7 +6,10 @@
 #include <QString>
 #include <memory>
 #include <pugixml.hpp>
+#include <unordered_set>
 #include <vector>
+
+class QTemporaryFile;
 
 namespace platform {
 class DataSet;
@@ -49,6 +52,11 @@ public:
     // The invoice writer: always saves; LastDocumentFile stays as it was. Returns the path.
     QString WriteInvoiceDocument();
 
+    // The general writer writes finished elements out while it runs, every this many new
+    // elements (0: only at the end), so that a long document is never held whole in memory.
+    static void setStreamInterval(int elements);
+    static int streamInterval();
+
 private:
     struct Row {
         int level = 0;
@@ -76,6 +84,16 @@ private:
     void collectGroup(TemplateSource s);
     QString outputPath() const;
     void save(const QString& path);
+    bool templateAllowsStreaming();
+    void streamFinished();
+    bool streamChildren(pugi::xml_node element, int depth,
+                        const std::unordered_set<pugi::xml_node_struct*>& live);
+    bool canOpen(pugi::xml_node element) const;
+    void streamWrite(const QByteArray& bytes);
+    void streamStartTag(pugi::xml_node element, int depth);
+    void streamEndTag(pugi::xml_node element, int depth);
+    void streamNode(pugi::xml_node node, int depth);
+    QString outputFolder() const;
 
     platform::MemTable& tmpl_;
     platform::MemTable& kqdt1_;
@@ -91,6 +109,15 @@ private:
     std::unique_ptr<pugi::xml_document> doc_;
     pugi::xml_node detached_; // holder of the elements attached nowhere
     pugi::xml_node levelNodes_[6];
+    pugi::xml_node root_; // the document's element, the one written out while the writer runs
+
+    // The file the finished elements go to (beside the output), the elements whose start tag
+    // is written already (a path from root_ down), and the elements made since the last write.
+    std::unique_ptr<QTemporaryFile> stream_;
+    bool streamOk_ = true;
+    bool streamAllowed_ = false;
+    std::vector<pugi::xml_node> openElements_;
+    int madeSinceStream_ = 0;
 
     int headerLevel_ = -1, lineLevel_ = -1, summaryLevel_ = 0;
     QString previousHeaderValue_;

@@ -1,6 +1,7 @@
 #include "export/uExport2Excel.h"
 
 #include "export/FamilyFormat.h"
+#include "export/NumberText.h"
 #include "platform/Error.h"
 #include "platform/memtable/DataSet.h"
 #include "platform/workbook/CellAddress.h"
@@ -70,9 +71,11 @@ int displayLength(const platform::Field& f)
     return f.dataType() == FieldType::DateTime ? 19 : static_cast<int>(f.asString().size());
 }
 
+// The length of QString::number(v, 'g', QLocale::FloatingPointShortest).
 int numberLength(double v)
 {
-    return static_cast<int>(QString::number(v, 'g', QLocale::FloatingPointShortest).size());
+    static const NumberText plain{QLocale::c()};
+    return static_cast<int>(plain(v).size());
 }
 
 bool newWorkbook(DataSet& ds, bool useDisplayNames, bool visibleOnly)
@@ -114,7 +117,9 @@ bool newWorkbook(DataSet& ds, bool useDisplayNames, bool visibleOnly)
                         if (null)
                             book->writeBlank(row, j + 1, text);
                         else {
-                            const QString s = f.asString();
+                            // a text field's value is its text: no second read
+                            const QString s =
+                                platform::isTextType(type) ? v.toString() : f.asString();
                             book->writeString(row, j + 1, s, text);
                             widths.see(j + 1, static_cast<int>(s.size()));
                         }

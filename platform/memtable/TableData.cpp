@@ -6,6 +6,10 @@
 #include <QDateTime>
 #include <QTime>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
 
 namespace platform {
 
@@ -20,6 +24,44 @@ template <typename T> void insertAt(std::vector<T>& v, int at, const T& value)
 template <typename T> void eraseAt(std::vector<T>& v, int at)
 {
     v.erase(v.begin() + at);
+}
+
+// A local date-time from its stored form. Building one asks the C library for the time zone's
+// offset, which costs far more than the rest of a read; the dates of a table repeat, so each
+// thread keeps the date-times it built last, by their stored form. A change of the TZ variable
+// empties the cache, so values read afterwards get the new zone's offsets, as Qt gives them.
+QDateTime localDateTime(qint64 v)
+{
+    constexpr size_t kSlots = 8192;
+    struct Cache {
+        std::string zone;
+        qint64 keys[kSlots];
+        bool used[kSlots] = {};
+        QDateTime values[kSlots];
+    };
+    thread_local std::unique_ptr<Cache> cache;
+    if (!cache)
+        cache = std::make_unique<Cache>();
+    const char* tz = std::getenv("TZ");
+    const char* zone = tz ? tz : "\x01"; // unset differs from every set value
+    if (cache->zone != zone) {
+        cache->zone = zone;
+        std::memset(cache->used, 0, sizeof cache->used);
+    }
+    const size_t slot = (static_cast<quint64>(v) * 0x9E3779B97F4A7C15ull) >> 51; // 13 bits
+    if (cache->used[slot] && cache->keys[slot] == v)
+        return cache->values[slot];
+    qint64 day = v / kMsPerDay;
+    qint64 ms = v % kMsPerDay;
+    if (ms < 0) {
+        ms += kMsPerDay;
+        --day;
+    }
+    QDateTime dt(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    cache->keys[slot] = v;
+    cache->used[slot] = true;
+    cache->values[slot] = dt;
+    return dt;
 }
 
 // Whether a stored Int-kind value is one the field's type can hold.
@@ -189,16 +231,8 @@ QVariant Column::decode(FieldType type, qint64 v)
     case FieldType::Time:
         return QTime::fromMSecsSinceStartOfDay(static_cast<int>(v));
     case FieldType::DateTime:
-    case FieldType::TimeStamp: {
-        qint64 day = v / kMsPerDay;
-        qint64 ms = v % kMsPerDay;
-        if (ms < 0) {
-            ms += kMsPerDay;
-            --day;
-        }
-        return QDateTime(QDate::fromJulianDay(day),
-                         QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
-    }
+    case FieldType::TimeStamp:
+        return localDateTime(v);
     default:
         return QVariant::fromValue<qint64>(v);
     }

@@ -105,6 +105,49 @@ TEST_F(DataExportTest, CsvSettings)
     EXPECT_TRUE(dialogs.records.empty()) << "silent";
 }
 
+// Texts reach the file as the codec encodes the quoted or bare value: letters outside the code
+// page by their best fit, surrogate pairs and lone halves as the codec gives them, values that
+// would break the line quoted, with one- and two-character separators.
+TEST_F(DataExportTest, CsvTextsEncodedAsTheCodecEncodesThem)
+{
+    const QString texts[] = {QStringLiteral("plain"),
+                             QStringLiteral("Árvíztűrő tükörfúrógép"),
+                             QStringLiteral("õñàÿ €"),
+                             QStringLiteral("smile \U0001F600 end"),
+                             QString(QChar(0xD800)) + QStringLiteral("lone"),
+                             QStringLiteral("a;b"),
+                             QStringLiteral("a|b"),
+                             QStringLiteral("a||b"),
+                             QStringLiteral("line\r\nbreak"),
+                             QStringLiteral("\"quoted\" start"),
+                             QStringLiteral("mid \"quote\""),
+                             QString()};
+    for (const char* separator : {";", "||"}) {
+        SCOPED_TRACE(separator);
+        ResetGlobals();
+        ProgramDir = tempDir.path() + u'/';
+        MemTable t;
+        t.setObjectName(QStringLiteral("szovegek"));
+        t.addFieldDef("SZOVEG", FieldType::WideString, 60);
+        t.createDataSet();
+        QString expected = QStringLiteral("SZOVEG") + QLatin1String(separator) + "\r\n";
+        for (const QString& text : texts) {
+            t.append();
+            t.field(0).setValue(text.isEmpty() ? QVariant() : QVariant(text));
+            t.post();
+            expected += CsvValue(text, QLatin1String(separator)) + QLatin1String(separator) +
+                        QStringLiteral("\r\n");
+        }
+        ExportDataSet = &t;
+        ExportSeparator = QLatin1String(separator);
+        ExportFormat = QStringLiteral("CSV");
+        ExportSilent = true;
+        DataExport(nullptr, {});
+        EXPECT_EQ(readBytes(path("export/szovegek.csv")), platform::toCp1250(expected));
+        QFile::remove(path("export/szovegek.csv"));
+    }
+}
+
 TEST_F(DataExportTest, CsvTargetNamesAndEmptyData)
 {
     FakeProgress progress;

@@ -2,6 +2,7 @@
 #include "ExportFixture.h"
 #include "export/DataExport.h"
 #include "export/ExportObjects.h"
+#include "export/TaggedXmlWriter.h"
 #include "platform/sql/ScriptedBackend.h"
 #include "support/SqlFixture.h"
 
@@ -96,6 +97,52 @@ TEST_F(DocumentExportTest, GeneralWriterOnTheTemplateExample)
     EXPECT_EQ(readBytes(out), fixture("edi_expected.xml"));
     EXPECT_EQ(waiter.waits, std::vector<int>{100});
     EXPECT_EQ(TExportObjects::instance().cdsTemp2->recordCount(), 12);
+}
+
+// Finished elements written out while the writer runs give the file the whole document gives:
+// written after every line record, on the template example, on many lines whose texts need
+// escaping or are empty, and with two header records; no temporary file stays behind.
+TEST_F(DocumentExportTest, StreamedDocumentIsTheSameAsTheWholeOne)
+{
+    std::vector<QVariantList> many;
+    const char* const names[] = {"Csavar", "a]]>b",           "x & y <z>", "",
+                                 "  ",     "\"idéző\" 'jel'", "Árvíztűrő"};
+    for (int i = 0; i < 60; ++i)
+        many.push_back({i, QString::fromUtf8(names[i % 7]), i * 1.25});
+    auto manyLines = set({{"ST_ID", FieldType::Integer},
+                          {"ST_CIKKNEV", FieldType::String, 50},
+                          {"ST_NE", FieldType::Float}},
+                         many);
+    auto twoHeaders = set({{"SF_ID", FieldType::Integer},
+                           {"SF_KELTE", FieldType::DateTime},
+                           {"SF_UGYFELNEV", FieldType::String, 50},
+                           {"SF_DEVNEM", FieldType::String, 5}},
+                          {{7, QDateTime(QDate(2024, 1, 31), QTime(0, 0)), "Első", "huf"},
+                           {8, QDateTime(QDate(2024, 2, 1), QTime(0, 0)), "Második", "eur"}});
+    const QString tmpl = templateCopy("EDI.txt");
+    const QString out = path("kimenet/EDI") + kStamp + ".xml";
+    const struct {
+        const char* name;
+        MemTable* header;
+        MemTable* lines;
+    } cases[] = {{"example", header.get(), lines.get()},
+                 {"many lines", header.get(), manyLines.get()},
+                 {"two headers", twoHeaders.get(), manyLines.get()}};
+    const int interval = TaggedXmlWriter::streamInterval();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaggedXmlWriter::setStreamInterval(0);
+        DocumentExport(tmpl, 0, c.header, c.lines, summary.get());
+        const QByteArray whole = readBytes(out);
+        QFile::remove(out);
+        TaggedXmlWriter::setStreamInterval(1);
+        DocumentExport(tmpl, 0, c.header, c.lines, summary.get());
+        EXPECT_EQ(readBytes(out), whole);
+        EXPECT_EQ(QDir(path("kimenet")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QFileInfo(out).fileName()});
+        QFile::remove(out);
+    }
+    TaggedXmlWriter::setStreamInterval(interval);
 }
 
 TEST_F(DocumentExportTest, FormImportTypesWriteTextNodes)

@@ -1,0 +1,85 @@
+#include "export/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+NumberText::NumberText(const QLocale& locale) : locale_(locale)
+{
+    locale_.setNumberOptions(locale_.numberOptions() | QLocale::OmitGroupSeparator);
+    point_ = locale_.decimalPoint();
+    minus_ = locale_.negativeSign();
+    plus_ = locale_.positiveSign();
+    exponent_ = locale_.exponential();
+    fast_ = locale_.zeroDigit() == QLatin1String("0") && point_.size() <= 8 && minus_.size() <= 8 &&
+            plus_.size() <= 8 && exponent_.size() <= 8;
+}
+
+QString NumberText::operator()(double value) const
+{
+    if (!fast_ || !std::isfinite(value))
+        return locale_.toString(value, 'g', QLocale::FloatingPointShortest);
+    if (value == 0)
+        return QStringLiteral("0");
+    // The shortest digits and the decimal exponent: "d.ddde+XX".
+    char buf[64];
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific);
+    *res.ptr = '\0';
+    char digits[32];
+    int n = 0;
+    const char* p = buf;
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            digits[n++] = *p;
+    const int exp10 = std::atoi(p + 1); // to_chars always writes the exponent
+    const int decpt = exp10 + 1;        // digits before the decimal point
+    // The shorter of the decimal and the exponent form; the decimal form on a tie.
+    const int expDigits = std::abs(exp10) >= 100 ? 3 : 2;
+    const int expLength = n + (n > 1 ? 1 : 0) + 2 + expDigits;
+    const int decLength = decpt <= 0 ? 2 - decpt + n : decpt < n ? n + 1 : decpt;
+    // Built in a buffer of UTF-16 units and made into a string once.
+    char16_t text[96];
+    int k = 0;
+    const auto put = [&](const QString& symbol) {
+        for (QChar c : symbol)
+            text[k++] = c.unicode();
+    };
+    const auto putDigits = [&](const char* from, int count) {
+        for (int i = 0; i < count; ++i)
+            text[k++] = static_cast<char16_t>(from[i]);
+    };
+    if (value < 0)
+        put(minus_);
+    if (decLength <= expLength) {
+        if (decpt <= 0) {
+            text[k++] = u'0';
+            put(point_);
+            for (int i = 0; i < -decpt; ++i)
+                text[k++] = u'0';
+            putDigits(digits, n);
+        } else if (decpt < n) {
+            putDigits(digits, decpt);
+            put(point_);
+            putDigits(digits + decpt, n - decpt);
+        } else {
+            putDigits(digits, n);
+            for (int i = n; i < decpt; ++i)
+                text[k++] = u'0';
+        }
+    } else {
+        text[k++] = static_cast<char16_t>(digits[0]);
+        if (n > 1) {
+            put(point_);
+            putDigits(digits + 1, n - 1);
+        }
+        put(exponent_);
+        put(exp10 < 0 ? minus_ : plus_);
+        char e[8];
+        const auto r = std::to_chars(e, e + sizeof e, std::abs(exp10));
+        if (r.ptr - e < 2)
+            text[k++] = u'0';
+        putDigits(e, static_cast<int>(r.ptr - e));
+    }
+    return QString(reinterpret_cast<const QChar*>(text), k);
+}

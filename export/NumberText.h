@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+// The shortest text of a number that reads back as the same number, in a locale's symbols and
+// without group separators: the text QLocale::toString(v, 'g', FloatingPointShortest) gives,
+// built without the locale's general formatter (which costs several times more per number).
+class NumberText {
+public:
+    explicit NumberText(const QLocale& locale);
+    QString operator()(double value) const;
+
+private:
+    QLocale locale_;
+    bool fast_ = false; // the locale writes ASCII digits
+    QString point_, minus_, plus_, exponent_;
+};
