@@ -7,6 +7,7 @@
 #include "platform/workbook/XlsxWriter.h"
 
 #include <QDir>
+#include <cmath>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -38,6 +39,26 @@ TEST(CellAddress, LettersNumbersAndNames)
     const QDateTime dt(QDate(2024, 1, 31), QTime(13, 30, 15));
     EXPECT_DOUBLE_EQ(dateTimeToSerial(QDateTime(QDate(2024, 1, 31), QTime(0, 0))), 45322.0);
     EXPECT_EQ(serialToDateTime(dateTimeToSerial(dt)), dt);
+}
+
+// Names beyond the sheet's limits are no cell names (long letter runs used to overflow the
+// column number), and serial numbers outside years 1..9999 give an invalid date instead of
+// undefined conversions.
+TEST(CellAddress, OutOfRangeNamesAndSerialsAreRefused)
+{
+    int row = 0, column = 0;
+    ASSERT_TRUE(parseCellName(QStringLiteral("XFD1048576"), row, column));
+    EXPECT_EQ(row, kMaxSheetRow);
+    EXPECT_EQ(column, kMaxSheetColumn);
+    for (const char* name : {"XFE1", "A1048577", "ZZZZZZZZZZZZ1", "A99999999999"})
+        EXPECT_FALSE(parseCellName(QString::fromLatin1(name), row, column)) << name;
+    EXPECT_EQ(columnNumber(QStringLiteral("XFE")), 0);
+    EXPECT_EQ(columnNumber(QStringLiteral("ZZZZZZZZZZZZZZ")), 0);
+
+    for (double serial : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1e19, 2958466.0})
+        EXPECT_FALSE(serialToDateTime(serial).isValid()) << serial;
+    EXPECT_EQ(serialToDateTime(2958465.5), QDateTime(QDate(9999, 12, 31), QTime(12, 0)));
+    EXPECT_EQ(serialToDateTime(-693593.0).date(), QDate(1, 1, 1));
 }
 
 class Workbooks : public ::testing::Test {
