@@ -10,8 +10,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cstdlib>
-#include <cstring>
 
 #include <zip.h>
 
@@ -74,11 +72,11 @@ void workbookWith(int replaced, const QByteArray& part, const QString& path)
     int err = 0;
     zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     FUZZ_CHECK(z);
+    QByteArray contents[kPartCount]; // kept until the archive is closed
     for (int i = 0; i < kPartCount; ++i) {
-        const QByteArray bytes = i == replaced ? part : QByteArray(kParts[i][1]);
-        void* copy = std::malloc(static_cast<size_t>(bytes.size()) + 1);
-        std::memcpy(copy, bytes.constData(), static_cast<size_t>(bytes.size()));
-        zip_source_t* src = zip_source_buffer(z, copy, static_cast<zip_uint64_t>(bytes.size()), 1);
+        contents[i] = i == replaced ? part : QByteArray(kParts[i][1]);
+        zip_source_t* src = zip_source_buffer(
+            z, contents[i].constData(), static_cast<zip_uint64_t>(contents[i].size()), 0);
         FUZZ_CHECK(src && zip_file_add(z, kParts[i][0], src, ZIP_FL_OVERWRITE) >= 0);
     }
     FUZZ_CHECK(zip_close(z) == 0);
