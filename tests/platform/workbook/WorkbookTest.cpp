@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 using namespace platform;
 
 namespace {
@@ -192,6 +195,48 @@ TEST_F(Workbooks, RefusalsLeaveTheFileAsItWas)
     EXPECT_THROW(book.open(damaged), Error);
     EXPECT_EQ(book.cell(1, 9, 9).toString(), QStringLiteral("új"))
         << "a failed open keeps the book";
+}
+
+// A damaged archive claiming gigabytes for a part is refused with the module's error: the
+// claimed size is never allocated (it used to be, before the part was read).
+TEST_F(Workbooks, AClaimedHugePartIsRefusedWithoutAllocatingIt)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit does not go with AddressSanitizer";
+#endif
+    const QString file = copyOfTemplate();
+    QByteArray bytes = readWholeFile(file);
+    const QByteArray entry = QByteArray("PK\x01\x02", 4);
+    const QByteArray name = "xl/workbook.xml";
+    int at = -1;
+    for (int i = bytes.indexOf(entry); i >= 0; i = bytes.indexOf(entry, i + 4))
+        if (bytes.mid(i + 46, name.size()) == name)
+            at = i;
+    ASSERT_GE(at, 0);
+    for (int k = 0; k < 4; ++k) // uncompressed size: 0xFFFFFF00
+        bytes[at + 24 + k] = static_cast<char>(k == 0 ? 0x00 : 0xFF);
+    writeWholeFile(file, bytes);
+
+    // Room for the test, not for the claimed size.
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    ASSERT_TRUE(statm.open(QIODevice::ReadOnly));
+    const rlim_t used = statm.readAll().split(' ').value(0).toULongLong() *
+                        static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = used + (rlim_t(1) << 30);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    OoxmlWorkbook book;
+    bool refused = false;
+    try {
+        book.open(file);
+    } catch (const Error&) {
+        refused = true;
+    } catch (const std::bad_alloc&) {
+    }
+    setrlimit(RLIMIT_AS, &old);
+    EXPECT_TRUE(refused);
 }
 
 TEST_F(Workbooks, NewWorkbookFailureLeavesNoFile)
