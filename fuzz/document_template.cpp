@@ -34,7 +34,10 @@ void checkAttributes(const QString& atrib)
     const QList<AttributePair> pairs = ParseAttributePairs(atrib);
     QStringList written;
     for (const AttributePair& p : pairs) {
-        if (p.name.isEmpty() || p.name.contains(u'"') || p.value.contains(u'"'))
+        // Only pairs that can be written back plainly: a value cut from a malformed quote
+        // ('a=""x|' gives "x") may keep blanks at its edges, which a written value loses.
+        if (p.name.isEmpty() || p.name.contains(u'"') || p.value.contains(u'"') ||
+            p.value.trimmed() != p.value)
             return;
         written << p.name + QStringLiteral("=\"") + p.value + u'"';
     }
