@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-
 namespace {
 
 const char kPassword[] = "Jelsz0!hosszu";

@@ -65,7 +65,8 @@ TEST(FtpListing, OnlyPlainEntriesWithRealSizes)
     const QByteArray unix = "-rw-r--r-- 1 u g 12 Jan 01 10:00 jo nev.txt\r\n"
                             "-rw-r--r-- 1 u g 12 Jan 01 10:00 ../kint.txt\r\n"
                             "-rw-r--r-- 1 u g -3 Jan 01 10:00 negativ.txt\r\n";
-    const QList<platform::FtpEntry> u = platform::parseFtpListing(unix, false, QStringLiteral("*.txt"));
+    const QList<platform::FtpEntry> u =
+        platform::parseFtpListing(unix, false, QStringLiteral("*.txt"));
     ASSERT_EQ(u.size(), 2);
     EXPECT_EQ(u[0].name, "jo nev.txt");
     EXPECT_EQ(u[0].size, 12);

@@ -7,9 +7,9 @@
 #include "platform/workbook/XlsxWriter.h"
 
 #include <QDir>
-#include <cmath>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
