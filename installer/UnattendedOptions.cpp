@@ -112,8 +112,10 @@ QString readPasswordFile(const QString& path, QString& error)
 bool UnattendedOptions::requested(const QStringList& arguments)
 {
     for (const QString& a : arguments.mid(1)) {
-        if (a == modeSwitch() || a == QLatin1String("--help") || a == QLatin1String("-h") ||
-            a == QLatin1String("-?"))
+        // The parser also takes a long option written with one dash ("-unattended").
+        const QString longForm = a.startsWith(QLatin1String("--")) ? a : u'-' + a;
+        if (longForm == modeSwitch() || longForm == QLatin1String("--help") ||
+            a == QLatin1String("-h") || a == QLatin1String("-?"))
             return true;
     }
     return false;

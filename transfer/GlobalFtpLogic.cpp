@@ -998,11 +998,7 @@ void GlobalFtpLogic::UpdateTxtBetoltes()
     const QString path = ProgramDir + ChangeInfoFileName(FProgramName);
     if (QFileInfo(path).isFile()) {
         try {
-            QString text = platform::readCp1250File(path);
-            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            changeInfoBuffer_ = text.split(QLatin1Char('\n'));
-            if (!changeInfoBuffer_.isEmpty() && changeInfoBuffer_.last().isEmpty())
-                changeInfoBuffer_.removeLast();
+            changeInfoBuffer_ = ChangeInfoLines(platform::readCp1250File(path));
         } catch (const platform::Error&) {
             // An unreadable file leaves the buffer as it was.
         }

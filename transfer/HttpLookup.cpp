@@ -129,6 +129,40 @@ void HttpGetText(const QString& address, const QString& mode, QString& result, b
         *ok = true;
 }
 
+FtpAddress ParseFtpAddress(const QString& text)
+{
+    QString answer = text.trimmed();
+    answer.chop(1);
+    FtpAddress out;
+    QString* values[] = {&out.server, &out.user, &out.password};
+    for (QString* v : values) {
+        const int hash = answer.indexOf(QLatin1Char('#'));
+        *v = hash < 0 ? QString() : answer.left(hash + 1);
+        if (!v->isEmpty())
+            answer.remove(answer.indexOf(*v), v->size());
+    }
+    for (QString* v : values)
+        v->remove(QLatin1Char('#'));
+    return out;
+}
+
+QString MaskedFtpAddress(const QString& text)
+{
+    QString shown = text.trimmed();
+    // The password is the third value: between the second and the third "#".
+    int hash = -1;
+    int marks[3] = {-1, -1, -1};
+    for (int& m : marks) {
+        hash = shown.indexOf(QLatin1Char('#'), hash + 1);
+        if (hash < 0)
+            return shown;
+        m = hash;
+    }
+    for (int i = marks[1] + 1; i < marks[2]; ++i)
+        shown[i] = QLatin1Char('*');
+    return shown;
+}
+
 void LoadFtpAddress(const QString& address)
 {
     QString target = address;
@@ -141,27 +175,12 @@ void LoadFtpAddress(const QString& address)
     }
     QString answer;
     HttpGetText(target, QStringLiteral("WININET"), answer, true);
-    answer = answer.trimmed();
-    if (services().keys->ctrl()) {
-        // The diagnostic shows the answer with its last value (the password) masked.
-        const int lastHash = answer.lastIndexOf(QLatin1Char('#'));
-        const int prevHash = lastHash > 0 ? answer.lastIndexOf(QLatin1Char('#'), lastHash - 1) : -1;
-        QString shown = answer;
-        if (lastHash > prevHash && prevHash >= 0)
-            shown = answer.left(prevHash + 1) + QString(lastHash - prevHash - 1, QLatin1Char('*')) +
-                    answer.mid(lastHash);
-        EMsgShow(QStringLiteral("s:") + shown);
-    }
-    answer.chop(1);
-    QString* values[] = {&g_ftpserver, &g_ftpuser, &g_ftppwd};
-    for (QString* v : values) {
-        const int hash = answer.indexOf(QLatin1Char('#'));
-        *v = hash < 0 ? QString() : answer.left(hash + 1);
-        if (!v->isEmpty())
-            answer.remove(answer.indexOf(*v), v->size());
-    }
-    for (QString* v : values)
-        v->remove(QLatin1Char('#'));
+    if (services().keys->ctrl())
+        EMsgShow(QStringLiteral("s:") + MaskedFtpAddress(answer));
+    const FtpAddress values = ParseFtpAddress(answer);
+    g_ftpserver = values.server;
+    g_ftpuser = values.user;
+    g_ftppwd = values.password;
     if (services().keys->ctrl())
         EMsgShow(QStringLiteral("g_ftppwd: ") + QString(g_ftppwd.size(), QLatin1Char('*')));
 }

@@ -37,6 +37,16 @@ void HttpGetText(const QString& address, const QString& mode, QString& result, b
 // the values empty.
 void LoadFtpAddress(const QString& address = {});
 
+// The values of an FTP address file: "server#user#password#" and one closing character, blanks
+// and line breaks around the whole ignored. A value without its "#" is empty.
+struct FtpAddress {
+    QString server, user, password;
+};
+FtpAddress ParseFtpAddress(const QString& text);
+// The trimmed text as the diagnostic shows it: the last value between two "#" (the password)
+// replaced by as many "*".
+QString MaskedFtpAddress(const QString& text);
+
 // Windows version text used by HttpGetText (tests replace it; empty: the running system's).
 void SetHttpWindowsVersionOverride(const QString& text);
 

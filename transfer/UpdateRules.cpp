@@ -135,6 +135,16 @@ QString ChangeInfoFileName(const QString& programName)
     return (QStringLiteral("updatetxt_") + programName + QStringLiteral(".ini")).toLower();
 }
 
+QStringList ChangeInfoLines(const QString& text)
+{
+    QString normal = text;
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = normal.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 void SplitChangeInfo(const QStringList& lines, const QString& ownCode, QStringList& upper,
                      QStringList& lower)
 {

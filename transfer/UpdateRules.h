@@ -51,6 +51,8 @@ QString UpdateKategoriakOf(const std::array<bool, 9>& checked);
 
 // Change information: "updatetxt_" + program + ".ini" in lower case.
 QString ChangeInfoFileName(const QString& programName);
+// The lines of a change information text (CR LF or LF); a closing line break adds no line.
+QStringList ChangeInfoLines(const QString& text);
 // Splits the lines into those of versions newer than ownCode (upper) and the rest (lower).
 void SplitChangeInfo(const QStringList& lines, const QString& ownCode, QStringList& upper,
                      QStringList& lower);

@@ -72,6 +72,21 @@ QStringList answerLines(const QByteArray& bytes)
     return out;
 }
 
+// Whether a listed name is one entry of the folder: not empty, not the folder or its parent,
+// no path (a server could otherwise make a download land outside its folder).
+bool plainEntryName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/'));
+}
+
+// A listed size; a negative one is unknown.
+qint64 listedSize(const QString& text)
+{
+    const qint64 n = text.toLongLong();
+    return n < 0 ? -1 : n;
+}
+
 // One MLSD line: "type=dir;size=0;modify=...; name".
 bool parseMlsd(const QString& line, FtpEntry& entry)
 {
@@ -90,10 +105,10 @@ bool parseMlsd(const QString& line, FtpEntry& entry)
                 return false;
             entry.isFolder = t == QLatin1String("dir");
         } else if (key == QLatin1String("size")) {
-            entry.size = value.toLongLong();
+            entry.size = listedSize(value);
         }
     }
-    return true;
+    return plainEntryName(entry.name);
 }
 
 // One Unix-style LIST line: "drwxr-xr-x 2 user group 4096 Jan 01 10:00 name".
@@ -104,7 +119,7 @@ bool parseUnixList(const QString& line, FtpEntry& entry)
         return false;
     entry = {};
     entry.isFolder = line.startsWith(QLatin1Char('d'));
-    entry.size = parts.at(4).toLongLong();
+    entry.size = listedSize(parts.at(4));
     // The name is everything after the eighth field (names may hold blanks).
     int pos = 0;
     for (int field = 0; field < 8; ++field) {
@@ -114,8 +129,7 @@ bool parseUnixList(const QString& line, FtpEntry& entry)
             ++pos;
     }
     entry.name = line.mid(pos + 1);
-    return !entry.name.isEmpty() && entry.name != QLatin1String(".") &&
-           entry.name != QLatin1String("..");
+    return plainEntryName(entry.name);
 }
 
 QString baseName(const QString& path)
@@ -125,6 +139,31 @@ QString baseName(const QString& path)
 }
 
 } // namespace
+
+QList<FtpEntry> parseFtpListing(const QByteArray& answer, bool machine, const QString& mask)
+{
+    QList<FtpEntry> out;
+    for (const QString& line : answerLines(answer)) {
+        FtpEntry e;
+        if (!(machine ? parseMlsd(line, e) : parseUnixList(line, e)))
+            continue;
+        if (mask.isEmpty() || matchesFileMask(e.name, mask))
+            out << e;
+    }
+    return out;
+}
+
+QStringList parseFtpNameList(const QByteArray& answer, const QString& mask)
+{
+    const bool wild = hasWildcards(mask);
+    QStringList names;
+    for (const QString& line : answerLines(answer)) {
+        const QString name = baseName(line);
+        if (!wild || matchesFileMask(name, mask))
+            names << name;
+    }
+    return names;
+}
 
 // One easy handle driven through a multi handle of its own: the multi handle keeps the
 // connection between operations and lets the session wake up often while a data connection is
@@ -424,13 +463,7 @@ QStringList FtpSession::nlst(const QString& mask)
         wild || mask.isEmpty() ? QByteArray("NLST") : ("NLST " + mask.toUtf8());
     curl_easy_setopt(curl_->h, CURLOPT_CUSTOMREQUEST, request.constData());
     perform(QStringLiteral("NLST %1").arg(mask));
-    QStringList names;
-    for (const QString& line : answerLines(answer)) {
-        const QString name = baseName(line);
-        if (!wild || matchesFileMask(name, mask))
-            names << name;
-    }
-    return names;
+    return parseFtpNameList(answer, mask);
 }
 
 QList<FtpEntry> FtpSession::list(const QString& mask)
@@ -456,15 +489,7 @@ QList<FtpEntry> FtpSession::list(const QString& mask)
         answer.clear();
         fetch("LIST", answer);
     }
-    QList<FtpEntry> out;
-    for (const QString& line : answerLines(answer)) {
-        FtpEntry e;
-        if (!(machine ? parseMlsd(line, e) : parseUnixList(line, e)))
-            continue;
-        if (mask.isEmpty() || matchesFileMask(e.name, mask))
-            out << e;
-    }
-    return out;
+    return parseFtpListing(answer, machine, mask);
 }
 
 qint64 FtpSession::size(const QString& name)

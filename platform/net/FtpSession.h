@@ -27,6 +27,14 @@ struct FtpEntry {
     qint64 size = -1;
 };
 
+// The entries of a listing answer (MLSD lines when machine is set, else Unix-style LIST lines)
+// whose names match the mask (empty: every entry). Lines that name no plain entry of the folder
+// (the folder itself, its parent, a path) are left out.
+QList<FtpEntry> parseFtpListing(const QByteArray& answer, bool machine, const QString& mask);
+// The names of an NLST answer (the last part of each line) that match the mask; a plain name is
+// taken as the server gave it.
+QStringList parseFtpNameList(const QByteArray& answer, const QString& mask);
+
 // One FTP connection over one libcurl handle. The session keeps its own current server folder
 // (filled from the login folder and changed only by a successful cwd); every file name is
 // resolved against it and sent percent-encoded inside the URL, never spliced into a command.

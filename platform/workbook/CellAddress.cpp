@@ -23,6 +23,8 @@ int columnNumber(const QString& letters)
         if (u < u'A' || u > u'Z')
             return 0;
         n = n * 26 + (u.unicode() - u'A' + 1);
+        if (n > kMaxSheetColumn)
+            return 0;
     }
     return n;
 }
@@ -48,7 +50,7 @@ bool parseCellName(const QString& name, int& row, int& column)
     bool ok = false;
     row = digits.toInt(&ok);
     column = columnNumber(letters);
-    return ok && row > 0 && column > 0;
+    return ok && row > 0 && row <= kMaxSheetRow && column > 0;
 }
 
 namespace {
@@ -63,6 +65,10 @@ double dateTimeToSerial(const QDateTime& dt)
 
 QDateTime serialToDateTime(double serial)
 {
+    // Days from the epoch to 0001-01-01 and to 10000-01-01.
+    constexpr double kFirst = -693593.0, kEnd = 2958466.0;
+    if (!std::isfinite(serial) || serial < kFirst || serial >= kEnd)
+        return {};
     const double whole = std::floor(serial);
     const qint64 ms = std::llround((serial - whole) * 86400000.0);
     return QDateTime(kEpoch.addDays(static_cast<qint64>(whole)), QTime(0, 0)).addMSecs(ms);

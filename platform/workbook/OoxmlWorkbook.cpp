@@ -229,10 +229,16 @@ struct OoxmlWorkbook::Impl {
         zip_file_t* f = zip_fopen(z, name.c_str(), 0);
         if (!f)
             throw Error(QStringLiteral("Cannot read the part %1").arg(qs(name.c_str())));
-        std::string data(static_cast<size_t>(st.size), '\0');
-        const zip_int64_t n = zip_fread(f, data.data(), st.size);
+        // Read in slices: the size the archive declares is not trusted for the allocation (a
+        // damaged file may claim gigabytes), only checked against what really arrives.
+        std::string data;
+        char slice[65536];
+        zip_int64_t n = 0;
+        while ((n = zip_fread(f, slice, sizeof slice)) > 0 &&
+               data.size() + static_cast<size_t>(n) <= st.size)
+            data.append(slice, static_cast<size_t>(n));
         zip_fclose(f);
-        if (n < 0 || static_cast<zip_uint64_t>(n) != st.size)
+        if (n != 0 || data.size() != st.size)
             throw Error(QStringLiteral("Cannot read the part %1").arg(qs(name.c_str())));
         return data;
     }

@@ -328,6 +328,13 @@ TEST(UnattendedOptionsTest, ModeHelpAndValues)
     EXPECT_FALSE(UnattendedOptions::requested(args({})));
     EXPECT_FALSE(UnattendedOptions::requested(args({"cdsGlobalFtp.cds"})));
     EXPECT_FALSE(UnattendedOptions::requested(QStringList{"--unattended"})); // the program itself
+    // Every spelling the parser accepts selects the mode (one dash used to start the wizard).
+    for (const char* a : {"-unattended", "-help"}) {
+        EXPECT_TRUE(UnattendedOptions::requested(args({a}))) << a;
+        const UnattendedOptions parsed = UnattendedOptions::parse(args({a}));
+        EXPECT_TRUE(parsed.error.isEmpty()) << a;
+    }
+    EXPECT_FALSE(UnattendedOptions::requested(args({"unattended"})));
 
     const UnattendedOptions help = UnattendedOptions::parse(args({"--help"}));
     EXPECT_TRUE(help.help);

@@ -243,6 +243,27 @@ TEST_F(UpdateProcess, AddressFileGivesTheThreeValues)
     EXPECT_TRUE(g_ftpserver.isEmpty());
 }
 
+// The diagnostic masks the value that is read as the password, also when the file holds more
+// values than three (it used to mask the last one and show the password).
+TEST(FtpAddressFile, TheShownTextMasksThePasswordThatIsRead)
+{
+    const struct {
+        const char* text;
+        const char* password;
+        const char* shown;
+    } cases[] = {{"ftp.ceg.hu#feltolto#jelszo#x", "jelszo", "ftp.ceg.hu#feltolto#******#x"},
+                 {"a#b#titok#masik#x", "titok", "a#b#*****#masik#x"},
+                 {"a#b#titok#masik#", "titok", "a#b#*****#masik#"},
+                 {"  a#b#c#\r\n", "", "a#b#*#"},
+                 {"a#b", "", "a#b"},
+                 {"##", "", "##"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseFtpAddress(QString::fromLatin1(c.text)).password, c.password);
+        EXPECT_EQ(MaskedFtpAddress(QString::fromLatin1(c.text)), c.shown);
+    }
+}
+
 TEST_F(UpdateProcess, HttpGetTextModesAndHandOvers)
 {
     startHttp();

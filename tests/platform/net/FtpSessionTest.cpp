@@ -40,6 +40,40 @@ QByteArray pattern(int size)
 
 } // namespace
 
+// A listing names only plain entries of the folder: a server's line naming the folder, its
+// parent, nothing or a path is left out (a path would make a download land elsewhere), and a
+// negative size is unknown.
+TEST(FtpListing, OnlyPlainEntriesWithRealSizes)
+{
+    const QByteArray mlsd = "type=file;size=10; jo.txt\r\n"
+                            "type=file;size=5; ..\r\n"
+                            "type=file;size=5; .\r\n"
+                            "type=file;size=5; \r\n"
+                            "type=file;size=5; ../../kint.txt\r\n"
+                            "type=dir; al/mappa\r\n"
+                            "type=file;size=-7; negativ.txt\r\n"
+                            "type=dir;size=0; mappa\r\n";
+    const QList<platform::FtpEntry> m = platform::parseFtpListing(mlsd, true, {});
+    ASSERT_EQ(m.size(), 3);
+    EXPECT_EQ(m[0].name, "jo.txt");
+    EXPECT_EQ(m[0].size, 10);
+    EXPECT_EQ(m[1].name, "negativ.txt");
+    EXPECT_EQ(m[1].size, -1);
+    EXPECT_EQ(m[2].name, "mappa");
+    EXPECT_TRUE(m[2].isFolder);
+
+    const QByteArray unix = "-rw-r--r-- 1 u g 12 Jan 01 10:00 jo nev.txt\r\n"
+                            "-rw-r--r-- 1 u g 12 Jan 01 10:00 ../kint.txt\r\n"
+                            "-rw-r--r-- 1 u g -3 Jan 01 10:00 negativ.txt\r\n";
+    const QList<platform::FtpEntry> u =
+        platform::parseFtpListing(unix, false, QStringLiteral("*.txt"));
+    ASSERT_EQ(u.size(), 2);
+    EXPECT_EQ(u[0].name, "jo nev.txt");
+    EXPECT_EQ(u[0].size, 12);
+    EXPECT_EQ(u[1].name, "negativ.txt");
+    EXPECT_EQ(u[1].size, -1);
+}
+
 class FtpSessionTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -9,7 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -38,6 +42,26 @@ TEST(CellAddress, LettersNumbersAndNames)
     const QDateTime dt(QDate(2024, 1, 31), QTime(13, 30, 15));
     EXPECT_DOUBLE_EQ(dateTimeToSerial(QDateTime(QDate(2024, 1, 31), QTime(0, 0))), 45322.0);
     EXPECT_EQ(serialToDateTime(dateTimeToSerial(dt)), dt);
+}
+
+// Names beyond the sheet's limits are no cell names (long letter runs used to overflow the
+// column number), and serial numbers outside years 1..9999 give an invalid date instead of
+// undefined conversions.
+TEST(CellAddress, OutOfRangeNamesAndSerialsAreRefused)
+{
+    int row = 0, column = 0;
+    ASSERT_TRUE(parseCellName(QStringLiteral("XFD1048576"), row, column));
+    EXPECT_EQ(row, kMaxSheetRow);
+    EXPECT_EQ(column, kMaxSheetColumn);
+    for (const char* name : {"XFE1", "A1048577", "ZZZZZZZZZZZZ1", "A99999999999"})
+        EXPECT_FALSE(parseCellName(QString::fromLatin1(name), row, column)) << name;
+    EXPECT_EQ(columnNumber(QStringLiteral("XFE")), 0);
+    EXPECT_EQ(columnNumber(QStringLiteral("ZZZZZZZZZZZZZZ")), 0);
+
+    for (double serial : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1e19, 2958466.0})
+        EXPECT_FALSE(serialToDateTime(serial).isValid()) << serial;
+    EXPECT_EQ(serialToDateTime(2958465.5), QDateTime(QDate(9999, 12, 31), QTime(12, 0)));
+    EXPECT_EQ(serialToDateTime(-693593.0).date(), QDate(1, 1, 1));
 }
 
 class Workbooks : public ::testing::Test {
@@ -171,6 +195,48 @@ TEST_F(Workbooks, RefusalsLeaveTheFileAsItWas)
     EXPECT_THROW(book.open(damaged), Error);
     EXPECT_EQ(book.cell(1, 9, 9).toString(), QStringLiteral("új"))
         << "a failed open keeps the book";
+}
+
+// A damaged archive claiming gigabytes for a part is refused with the module's error: the
+// claimed size is never allocated (it used to be, before the part was read).
+TEST_F(Workbooks, AClaimedHugePartIsRefusedWithoutAllocatingIt)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit does not go with AddressSanitizer";
+#endif
+    const QString file = copyOfTemplate();
+    QByteArray bytes = readWholeFile(file);
+    const QByteArray entry = QByteArray("PK\x01\x02", 4);
+    const QByteArray name = "xl/workbook.xml";
+    int at = -1;
+    for (int i = bytes.indexOf(entry); i >= 0; i = bytes.indexOf(entry, i + 4))
+        if (bytes.mid(i + 46, name.size()) == name)
+            at = i;
+    ASSERT_GE(at, 0);
+    for (int k = 0; k < 4; ++k) // uncompressed size: 0xFFFFFF00
+        bytes[at + 24 + k] = static_cast<char>(k == 0 ? 0x00 : 0xFF);
+    writeWholeFile(file, bytes);
+
+    // Room for the test, not for the claimed size.
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    ASSERT_TRUE(statm.open(QIODevice::ReadOnly));
+    const rlim_t used = statm.readAll().split(' ').value(0).toULongLong() *
+                        static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = used + (rlim_t(1) << 30);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    OoxmlWorkbook book;
+    bool refused = false;
+    try {
+        book.open(file);
+    } catch (const Error&) {
+        refused = true;
+    } catch (const std::bad_alloc&) {
+    }
+    setrlimit(RLIMIT_AS, &old);
+    EXPECT_TRUE(refused);
 }
 
 TEST_F(Workbooks, NewWorkbookFailureLeavesNoFile)
