@@ -146,6 +146,7 @@ IniFile::Line IniFile::parseLine(const QByteArray& raw, const QByteArray& eol) c
 void IniFile::parse(const QByteArray& file)
 {
     lines_.clear();
+    partialUnit_.clear();
     QByteArray bytes = file;
     encoding_ = Encoding::Cp1250;
     for (const Encoding e : {Encoding::Utf8, Encoding::Utf16Le, Encoding::Utf16Be}) {
@@ -179,8 +180,9 @@ void IniFile::parse(const QByteArray& file)
         i += eolLen;
         start = i;
     }
-    if (start < bytes.size())
-        lines_.append(parseLine(bytes.mid(start), QByteArray()));
+    if (start < n)
+        lines_.append(parseLine(bytes.mid(start, n - start), QByteArray()));
+    partialUnit_ = bytes.mid(n);
 }
 
 QByteArray IniFile::toBytes() const
@@ -189,11 +191,12 @@ QByteArray IniFile::toBytes() const
     for (const Line& l : lines_)
         size += l.raw.size() + l.eol.size();
     QByteArray out = markOf(encoding_);
-    out.reserve(out.size() + size);
+    out.reserve(out.size() + size + partialUnit_.size());
     for (const Line& l : lines_) {
         out.append(l.raw);
         out.append(l.eol);
     }
+    out.append(partialUnit_);
     return out;
 }
 

@@ -69,6 +69,9 @@ private:
     bool exists_ = false;
     Encoding encoding_ = Encoding::Cp1250;
     QList<Line> lines_;
+    // A UTF-16 file cut inside its last code unit: the stray byte stays at the end of the file,
+    // after any line added, so that added lines keep the code unit alignment.
+    QByteArray partialUnit_;
 };
 
 // Reads one key / writes one key and saves, as the profile API does.

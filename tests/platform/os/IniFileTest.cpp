@@ -333,3 +333,39 @@ TEST(IniFile, UnicodeFilesKeepTheirEncodingAndMark)
     EXPECT_EQ(IniFile(path).encoding(), IniFile::Encoding::Cp1250);
     EXPECT_EQ(fileBytes(path), QByteArray("[MSSQL]\r\nPARAM1=\xF5\r\n"));
 }
+
+// A UTF-16 file cut inside its last code unit: lines added after it stay aligned, so they read
+// back, and the stray byte stays at the end of the file.
+TEST(IniFile, Utf16FileEndingInsideACodeUnitKeepsAddedLinesAligned)
+{
+    const struct {
+        const char* name;
+        QByteArray file;
+    } cases[] = {
+        {"last line without a break", QByteArray("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0\x31\0g", 19)},
+        {"last line with a break", QByteArray("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0\x31\0\n\0g", 21)},
+        {"mark and one byte", QByteArray("\xFF\xFEg", 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config.ini");
+        putFile(path, c.file);
+        {
+            IniFile ini(path);
+            EXPECT_EQ(ini.toBytes(), c.file);
+            if (ini.sectionExists("A"))
+                EXPECT_EQ(ini.readString("A", "k"), "1");
+        }
+        writeProfileString(path, "A", "m", QStringLiteral("ő2"));
+        writeProfileString(path, QStringLiteral("Új"), "kulcs", "x");
+        const QByteArray written = fileBytes(path);
+        EXPECT_TRUE(written.endsWith('g'));
+        IniFile reread(path);
+        EXPECT_EQ(reread.readString("A", "m"), QStringLiteral("ő2"));
+        EXPECT_EQ(reread.readString(QStringLiteral("új"), "kulcs"), "x");
+        if (c.file.size() > 3)
+            EXPECT_EQ(reread.readString("A", "k"), "1");
+    }
+}
+
