@@ -368,4 +368,3 @@ TEST(IniFile, Utf16FileEndingInsideACodeUnitKeepsAddedLinesAligned)
             EXPECT_EQ(reread.readString("A", "k"), "1");
     }
 }
-
