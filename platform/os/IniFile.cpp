@@ -96,13 +96,17 @@ QByteArray IniFile::encode(const QString& text) const
 
 QString IniFile::decode(const QByteArray& bytes) const
 {
+    // Each line on its own: a U+FEFF at the start of a line is a character of that line (the
+    // file's mark is taken off before), and an incomplete character at its end is not held back.
+    constexpr auto flags =
+        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
     switch (encoding_) {
     case Encoding::Utf8:
-        return QString::fromUtf8(bytes);
+        return QStringDecoder(QStringConverter::Utf8, flags).decode(bytes);
     case Encoding::Utf16Le:
-        return QStringDecoder(QStringConverter::Utf16LE).decode(bytes);
+        return QStringDecoder(QStringConverter::Utf16LE, flags).decode(bytes);
     case Encoding::Utf16Be:
-        return QStringDecoder(QStringConverter::Utf16BE).decode(bytes);
+        return QStringDecoder(QStringConverter::Utf16BE, flags).decode(bytes);
     case Encoding::Cp1250:
         break;
     }

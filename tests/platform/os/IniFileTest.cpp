@@ -6,6 +6,7 @@
 #include "support/FileBytes.h"
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -366,5 +367,34 @@ TEST(IniFile, Utf16FileEndingInsideACodeUnitKeepsAddedLinesAligned)
         EXPECT_EQ(reread.readString(QStringLiteral("új"), "kulcs"), "x");
         if (c.file.size() > 3)
             EXPECT_EQ(reread.readString("A", "k"), "1");
+    }
+}
+
+// A key line that starts with U+FEFF after its blanks: rewriting its value puts the character at
+// the start of the line, where it must still belong to the key's name, in every Unicode encoding.
+TEST(IniFile, ByteOrderMarkCharacterInsideALineStaysPartOfTheKey)
+{
+    const QString text = QStringLiteral("[A]\r\n\t\uFEFFkulcs=1\r\nmas=2\r\n");
+    const struct {
+        const char* name;
+        QByteArray mark;
+        QStringConverter::Encoding encoding;
+    } cases[] = {
+        {"UTF-8", "\xEF\xBB\xBF", QStringConverter::Utf8},
+        {"UTF-16 LE", "\xFF\xFE", QStringConverter::Utf16LE},
+        {"UTF-16 BE", "\xFE\xFF", QStringConverter::Utf16BE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config.ini");
+        putFile(path, c.mark + QByteArray(QStringEncoder(c.encoding).encode(text)));
+        const QString key = QStringLiteral("\uFEFFkulcs");
+        EXPECT_EQ(IniFile(path).keys("A"), QStringList({key, "mas"}));
+        writeProfileString(path, "A", key, "3");
+        IniFile reread(path);
+        EXPECT_EQ(reread.keys("A"), QStringList({key, "mas"}));
+        EXPECT_EQ(reread.readString("A", key), "3");
+        EXPECT_EQ(reread.readString("A", "kulcs", "-"), "-");
     }
 }
