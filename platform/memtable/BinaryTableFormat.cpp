@@ -251,6 +251,8 @@ TableData BinaryTableFormat::read(const QByteArray& bytes)
         d.required = r.get<quint8>() != 0;
         if (d.name.isEmpty() || d.size < 0)
             throw Error(QStringLiteral("A fájl mezőleírása sérült."));
+        if (d.type != FieldType::String && d.type != FieldType::WideString)
+            d.size = 0; // as a defined table: only texts of a fixed maximum have a size
         defs.push_back(d);
     }
     TableData data;

@@ -442,9 +442,10 @@ QVariant toFieldValue(FieldType type, const QVariant& v)
         // Local wall-clock time; time zones play no part in the family's tables.
         const QDateTime local(dt.date(), dt.time());
         if (!local.isValid())
-            throw Error(QStringLiteral("A(z) %1 időpont nem létezik a helyi időben (az óraátállítás "
-                                       "kihagyja).")
-                            .arg(formatDate(dt.date()) + QLatin1Char(' ') + formatTime(dt.time())));
+            throw Error(
+                QStringLiteral("A(z) %1 időpont nem létezik a helyi időben (az óraátállítás "
+                               "kihagyja).")
+                    .arg(formatDate(dt.date()) + QLatin1Char(' ') + formatTime(dt.time())));
         return local;
     }
     case FieldType::Bytes:

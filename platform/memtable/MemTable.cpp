@@ -186,6 +186,8 @@ void MemTable::addFieldDef(const FieldDef& def)
         throw Error(QStringLiteral("A(z) %1 mező mérete hibás: %2.").arg(name).arg(def.size));
     FieldDef d = def;
     d.name = name;
+    if (d.type != FieldType::String && d.type != FieldType::WideString)
+        d.size = 0; // only texts of a fixed maximum have a size
     defs_.push_back(d);
     created_ = false;
     data_.reset({});

@@ -330,8 +330,8 @@ void TableData::checkLoaded() const
     for (size_t i = 0; i < columns.size(); ++i) {
         const Column& c = columns[i];
         const FieldDef& d = defs[i];
-        const bool sized = (d.type == FieldType::String || d.type == FieldType::WideString) &&
-                           d.size > 0;
+        const bool sized =
+            (d.type == FieldType::String || d.type == FieldType::WideString) && d.size > 0;
         for (int r = 0; r < rowCount; ++r) {
             const auto ri = static_cast<size_t>(r);
             bool ok = true;
@@ -347,8 +347,8 @@ void TableData::checkLoaded() const
                 throw Error(QStringLiteral("A fájl %1. sorában a(z) %2 mező értéke nem lehet a "
                                            "táblában (%3).")
                                 .arg(r + 1)
-                                .arg(d.name,
-                                     c.isNull(r) ? QStringLiteral("kötelező, mégis üres")
+                                .arg(d.name, c.isNull(r)
+                                                 ? QStringLiteral("kötelező, mégis üres")
                                                  : QStringLiteral("érvénytelen vagy a típus "
                                                                   "tartományán kívüli érték")));
         }

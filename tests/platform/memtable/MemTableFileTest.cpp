@@ -1,11 +1,13 @@
 // Saving and loading memory tables in the XML data packet and in the binary format.
 #include "platform/Error.h"
+#include "platform/memtable/BinaryTableFormat.h"
 #include "platform/memtable/MemTable.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -276,3 +278,37 @@ TEST(MemTableFile, ClosedTableCannotBeSaved)
 }
 
 } // namespace
+
+// Only texts of a fixed maximum have a size: one given to another type, when the field is defined
+// or read from a binary file, is dropped, so the table saves and reloads equal in both formats.
+TEST(MemTableFile, SizeOfAFieldThatHasNoneIsDropped)
+{
+    MemTable defined;
+    defined.addFieldDef("I", FieldType::Integer, 4);
+    defined.addFieldDef("S", FieldType::String, 12);
+    defined.addFieldDef("W", FieldType::WideString, 7);
+    EXPECT_EQ(defined.fieldDefs()[0].size, 0);
+    EXPECT_EQ(defined.fieldDefs()[1].size, 12);
+    EXPECT_EQ(defined.fieldDefs()[2].size, 7);
+
+    // A binary file whose boolean field carries a size (magic, version, field count, name
+    // length, name "B", type code, then the size at byte 22).
+    MemTable t;
+    t.addFieldDef("B", FieldType::Boolean);
+    t.createDataSet();
+    QByteArray file = t.saveToBytes(MemTable::FileFormat::Binary);
+    const qint32 size = qToLittleEndian<qint32>(0x0D2003FA);
+    file.replace(22, 4, reinterpret_cast<const char*>(&size), 4);
+    file.chop(8);
+    const quint64 sum = qToLittleEndian(BinaryTableFormat::checksum(file.constData(), file.size()));
+    file.append(reinterpret_cast<const char*>(&sum), 8);
+
+    MemTable loaded;
+    loaded.loadFromBytes(file);
+    EXPECT_EQ(loaded.fieldDefs()[0].size, 0);
+    const QByteArray binary = loaded.saveToBytes(MemTable::FileFormat::Binary);
+    EXPECT_EQ(binary, t.saveToBytes(MemTable::FileFormat::Binary));
+    MemTable viaXml;
+    viaXml.loadFromBytes(loaded.saveToBytes(MemTable::FileFormat::Xml));
+    EXPECT_EQ(viaXml.saveToBytes(MemTable::FileFormat::Binary), binary);
+}
