@@ -312,6 +312,26 @@ void TableData::eraseRow(int at)
 
 namespace platform {
 
+namespace {
+
+// A NULL cell holds the empty value of its column, as setting NULL leaves it.
+bool emptyCell(const Column& c, size_t r)
+{
+    switch (c.kind) {
+    case ColumnKind::Text:
+        return c.text[r].isEmpty();
+    case ColumnKind::Int:
+        return c.ints[r] == 0;
+    case ColumnKind::Float:
+        return c.floats[r] == 0.0 && !std::signbit(c.floats[r]);
+    case ColumnKind::Bytes:
+        return c.bytes[r].isEmpty();
+    }
+    return true;
+}
+
+} // namespace
+
 void TableData::checkLoaded() const
 {
     if (defs.empty() && rowCount > 0)
@@ -335,6 +355,11 @@ void TableData::checkLoaded() const
         for (int r = 0; r < rowCount; ++r) {
             const auto ri = static_cast<size_t>(r);
             bool ok = true;
+            if (c.nulls[ri] > 1 || (c.isNull(r) && !emptyCell(c, ri)))
+                throw Error(QStringLiteral("A fájl sérült: a(z) %1 mező %2. sora üresnek jelölt, "
+                                           "mégis adatot hordoz.")
+                                .arg(d.name)
+                                .arg(r + 1));
             if (c.isNull(r))
                 ok = !d.required;
             else if (c.kind == ColumnKind::Int)

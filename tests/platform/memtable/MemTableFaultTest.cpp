@@ -168,7 +168,8 @@ SaveOutcome saveUnderFault(const SaveCase& c, const QString& dir)
     o.threw = parts[1].startsWith('1');
     o.oldKept = parts[1].endsWith('1');
     o.files = QString::fromUtf8(parts[2]).split('|', Qt::SkipEmptyParts);
-    o.message = QString::fromUtf8(report.mid(parts[0].size() + parts[1].size() + parts[2].size() + 3));
+    o.message =
+        QString::fromUtf8(report.mid(parts[0].size() + parts[1].size() + parts[2].size() + 3));
     return o;
 }
 
@@ -181,7 +182,7 @@ TEST_P(SaveFault, FailsWithTheSystemsReasonAndKeepsTheOldFile)
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (o.setup != 0)
         GTEST_SKIP() << "the fault cannot be injected here: " << std::strerror(o.setup);
-    const int reason = GetParam().fault == Fault::SizeLimit ? EFBIG
+    const int reason = GetParam().fault == Fault::SizeLimit  ? EFBIG
                        : GetParam().fault == Fault::FullDisk ? ENOSPC
                                                              : EACCES;
     EXPECT_TRUE(o.threw) << "the save reported success";
@@ -316,7 +317,8 @@ TEST(MemTableRange, ADateTextKeepsTheTimeAfterIt)
     }
 }
 
-// ---- NaN in filters ------------------------------------------------------------------------------
+// ---- NaN in filters
+// ------------------------------------------------------------------------------
 
 class NaNFilter : public ::testing::TestWithParam<const char*> {};
 
@@ -363,7 +365,8 @@ QByteArray binaryFile(const std::vector<FieldDef>& defs, int rows,
 
 QByteArray xmlPacket(const QByteArray& fields, const QByteArray& row)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" +
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DATAPACKET "
+           "Version=\"2.0\"><METADATA><FIELDS>" +
            fields + "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW " + row +
            "/></ROWDATA></DATAPACKET>";
 }
@@ -394,25 +397,33 @@ TEST(MemTableLoad, FilesNoTableCouldHaveWrittenAreRefusedAndTheTableIsUnchanged)
         {"time beyond 24 hours",
          binaryFile({{"T", FieldType::Time, 0, false}}, 1, setInt(25 * 3600000LL))},
         {"negative time", binaryFile({{"T", FieldType::Time, 0, false}}, 1, setInt(-1))},
-        {"date beyond year 9999",
-         binaryFile({{"D", FieldType::Date, 0, false}}, 1,
-                    setInt(QDate(9999, 12, 31).toJulianDay() + 1))},
-        {"date-time near the 64-bit limit",
-         binaryFile({{"DT", FieldType::DateTime, 0, false}}, 1,
-                    setInt(std::numeric_limits<qint64>::max()))},
-        {"currency with five decimals",
-         binaryFile({{"C", FieldType::Currency, 0, false}}, 1,
-                    [](TableData& d) {
-                        d.columns[0].floats[0] = 0.12345;
-                        d.columns[0].nulls[0] = 0;
-                    })},
-        {"text longer than its field",
-         binaryFile({{"S", FieldType::String, 3, false}}, 1,
-                    [](TableData& d) {
-                        d.columns[0].text[0] = "négy";
-                        d.columns[0].nulls[0] = 0;
-                    })},
+        {"date beyond year 9999", binaryFile({{"D", FieldType::Date, 0, false}}, 1,
+                                             setInt(QDate(9999, 12, 31).toJulianDay() + 1))},
+        {"date-time near the 64-bit limit", binaryFile({{"DT", FieldType::DateTime, 0, false}}, 1,
+                                                       setInt(std::numeric_limits<qint64>::max()))},
+        {"currency with five decimals", binaryFile({{"C", FieldType::Currency, 0, false}}, 1,
+                                                   [](TableData& d) {
+                                                       d.columns[0].floats[0] = 0.12345;
+                                                       d.columns[0].nulls[0] = 0;
+                                                   })},
+        {"text longer than its field", binaryFile({{"S", FieldType::String, 3, false}}, 1,
+                                                  [](TableData& d) {
+                                                      d.columns[0].text[0] = "négy";
+                                                      d.columns[0].nulls[0] = 0;
+                                                  })},
         {"empty required field", binaryFile({{"R", FieldType::Integer, 0, true}}, 1)},
+        {"NULL integer holding a value",
+         binaryFile({intDef}, 1, [](TableData& d) { d.columns[0].ints[0] = 5; })},
+        {"NULL float holding -0", binaryFile({{"F", FieldType::Float, 0, false}}, 1,
+                                             [](TableData& d) { d.columns[0].floats[0] = -0.0; })},
+        {"NULL text holding a text",
+         binaryFile({{"S", FieldType::String, 5, false}}, 1,
+                    [](TableData& d) { d.columns[0].text[0] = "van"; })},
+        {"NULL bytes holding bytes",
+         binaryFile({{"BY", FieldType::Bytes, 0, false}}, 1,
+                    [](TableData& d) { d.columns[0].bytes[0] = QByteArray(8, '\0'); })},
+        {"NULL mark of 2",
+         binaryFile({intDef}, 1, [](TableData& d) { d.columns[0].nulls[0] = 2; })},
         {"XML time beyond 24 hours",
          xmlPacket("<FIELD attrname=\"T\" fieldtype=\"time\"/>", "T=\"25:00:00000\"")},
         {"XML integer beyond 32 bits",
@@ -479,8 +490,8 @@ TEST(MemTableLoad, AWideStringSizeNearTheLimitSurvivesTheDataPacket)
     MemTable v;
     fillTable(v, 1);
     EXPECT_THROW(
-        v.loadFromBytes(xmlPacket("<FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"4294967296\"/>",
-                                  "S=\"x\"")),
+        v.loadFromBytes(xmlPacket(
+            "<FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"4294967296\"/>", "S=\"x\"")),
         Error);
     EXPECT_EQ(v.recordCount(), 1);
 }
@@ -524,9 +535,9 @@ TEST(MemTableLoad, ALocalTimeThatDoesNotExistIsRefusedWhenSetAndWhenLoaded)
     const QByteArray packet =
         xmlPacket("<FIELD attrname=\"DT\" fieldtype=\"dateTime\"/>", "DT=\"20240331T02:30:00000\"");
     EXPECT_THROW(t.loadFromBytes(packet), Error);
-    const QByteArray binary = binaryFile({{"DT", FieldType::DateTime, 0, false}}, 1,
-                                         setInt(QDate(2024, 3, 31).toJulianDay() * kMsPerDay +
-                                                QTime(2, 30).msecsSinceStartOfDay()));
+    const QByteArray binary = binaryFile(
+        {{"DT", FieldType::DateTime, 0, false}}, 1,
+        setInt(QDate(2024, 3, 31).toJulianDay() * kMsPerDay + QTime(2, 30).msecsSinceStartOfDay()));
     EXPECT_THROW(t.loadFromBytes(binary), Error);
     EXPECT_EQ(t.saveToBytes(), before);
 }
