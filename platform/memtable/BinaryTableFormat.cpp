@@ -3,7 +3,9 @@
 #include "platform/Error.h"
 
 #include <QtEndian>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace platform {
 
@@ -268,6 +270,10 @@ TableData BinaryTableFormat::read(const QByteArray& bytes)
             break;
         case ColumnKind::Float:
             r.array(c.floats, rows);
+            for (double& v : c.floats) {
+                if (std::isnan(v))
+                    v = std::numeric_limits<double>::quiet_NaN(); // one NaN, as a table stores it
+            }
             break;
         case ColumnKind::Text: {
             std::vector<quint32> lengths;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -270,6 +271,8 @@ void Column::set(int row, const QVariant& v)
         break;
     case ColumnKind::Float:
         floats[r] = null ? 0.0 : v.toDouble();
+        if (std::isnan(floats[r]))
+            floats[r] = std::numeric_limits<double>::quiet_NaN(); // sign and payload dropped
         break;
     case ColumnKind::Bytes:
         bytes[r] = null ? QByteArray() : v.toByteArray();

@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace platform;
 
@@ -311,4 +314,43 @@ TEST(MemTableFile, SizeOfAFieldThatHasNoneIsDropped)
     MemTable viaXml;
     viaXml.loadFromBytes(loaded.saveToBytes(MemTable::FileFormat::Xml));
     EXPECT_EQ(viaXml.saveToBytes(MemTable::FileFormat::Binary), binary);
+}
+
+// A NaN is stored as the one quiet NaN, whatever its sign or payload, set or read from a binary
+// file, so that it reads back the same from the data packet (which writes "nan").
+TEST(MemTableFile, NaNIsStoredWithoutSignOrPayload)
+{
+    const quint64 negativeWithPayload = 0xFFFFC00000000005ULL;
+    double odd;
+    std::memcpy(&odd, &negativeWithPayload, sizeof odd);
+    ASSERT_TRUE(std::isnan(odd));
+
+    MemTable t;
+    t.addFieldDef("F", FieldType::Float);
+    t.createDataSet();
+    t.append();
+    t.fieldByName("F").setAsFloat(odd);
+    t.post();
+    const QByteArray binary = t.saveToBytes(MemTable::FileFormat::Binary);
+    EXPECT_FALSE(binary.contains(QByteArray(reinterpret_cast<const char*>(&odd), sizeof odd)));
+
+    // The same table as a file written elsewhere with the odd NaN in place of the stored one.
+    const double stored = std::numeric_limits<double>::quiet_NaN();
+    QByteArray file = binary;
+    const qsizetype at = file.indexOf(QByteArray(reinterpret_cast<const char*>(&stored), 8));
+    ASSERT_GE(at, 0);
+    file.replace(at, 8, reinterpret_cast<const char*>(&odd), 8);
+    file.chop(8);
+    const quint64 sum = qToLittleEndian(BinaryTableFormat::checksum(file.constData(), file.size()));
+    file.append(reinterpret_cast<const char*>(&sum), 8);
+
+    for (const QByteArray& bytes : {binary, file}) {
+        MemTable loaded;
+        loaded.loadFromBytes(bytes);
+        EXPECT_TRUE(std::isnan(loaded.fieldByName("F").asFloat()));
+        EXPECT_EQ(loaded.saveToBytes(MemTable::FileFormat::Binary), binary);
+        MemTable viaXml;
+        viaXml.loadFromBytes(loaded.saveToBytes(MemTable::FileFormat::Xml));
+        EXPECT_EQ(viaXml.saveToBytes(MemTable::FileFormat::Binary), binary);
+    }
 }
