@@ -9,9 +9,9 @@ class MemTable;
 }
 
 // The document template format (tag format "KQDS"): structure lines "-|element|data|attributes"
-// and the data and attribute specifications of their pieces.
+// and the data source and attribute texts of their pieces.
 
-// Source datasets of a data specification.
+// The dataset a data piece takes its value from.
 enum class TemplateSource { None = 0, Header = 1, Lines = 2, Summary = 3 };
 
 struct DataSpec {
@@ -29,7 +29,7 @@ struct AttributePair {
     QString name;
     QString value;
 };
-// name="value" pairs separated by blanks (the specification without its "ATRIB:").
+// name="value" pairs separated by blanks (the attribute text without its "ATRIB:").
 QList<AttributePair> ParseAttributePairs(const QString& spec);
 
 // The template table: MEZO string(50), TIP string(50), SZULO string(250), SZINT integer,
@@ -37,7 +37,7 @@ QList<AttributePair> ParseAttributePairs(const QString& spec);
 void ResetTemplateTable(platform::MemTable& table);
 
 // Appends one row per template line (trimmed); SORSZ is the line number from 0. Blank lines are
-// skipped. A structure line lacking a piece keeps the element name or data specification of the
+// skipped. A structure line lacking a piece keeps the element name or data source of the
 // previous structure line.
 void AppendTemplateLines(platform::MemTable& table, const QStringList& lines);
 

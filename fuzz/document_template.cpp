@@ -1,6 +1,6 @@
 // Document templates: any template text fills the template table (one row per non-blank line,
 // only the module's own Error when refused), the table saves and reloads byte for byte, and the
-// data and attribute specifications of its rows parse back from their own re-written form.
+// data sources and attribute texts of its rows parse back from their own re-written form.
 #include "FuzzSupport.h"
 
 #include "export/DocumentTemplate.h"

@@ -3,9 +3,7 @@
 #include "platform/Error.h"
 
 #include <QtEndian>
-#include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace platform {
 
@@ -253,8 +251,8 @@ TableData BinaryTableFormat::read(const QByteArray& bytes)
         d.required = r.get<quint8>() != 0;
         if (d.name.isEmpty() || d.size < 0)
             throw Error(QStringLiteral("A fájl mezőleírása sérült."));
-        if (d.type != FieldType::String && d.type != FieldType::WideString)
-            d.size = 0; // as a defined table: only texts of a fixed maximum have a size
+        if (!hasSize(d.type))
+            d.size = 0; // as a defined table keeps it
         defs.push_back(d);
     }
     TableData data;
@@ -270,10 +268,8 @@ TableData BinaryTableFormat::read(const QByteArray& bytes)
             break;
         case ColumnKind::Float:
             r.array(c.floats, rows);
-            for (double& v : c.floats) {
-                if (std::isnan(v))
-                    v = std::numeric_limits<double>::quiet_NaN(); // one NaN, as a table stores it
-            }
+            for (double& v : c.floats)
+                v = storedFloat(v);
             break;
         case ColumnKind::Text: {
             std::vector<quint32> lengths;

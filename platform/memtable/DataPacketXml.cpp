@@ -346,7 +346,7 @@ TableData DataPacketXml::read(const QByteArray& bytes)
         const long long size = d.type == FieldType::WideString ? width / 2 : width;
         if (size > INT_MAX)
             throw Error(QStringLiteral("A(z) %1 mező mérete túl nagy: %2.").arg(d.name).arg(width));
-        if (d.type == FieldType::String || d.type == FieldType::WideString)
+        if (hasSize(d.type))
             d.size = static_cast<int>(std::max(size, 0LL));
         d.required = f.attribute("required").as_bool(false);
         defs.push_back(d);

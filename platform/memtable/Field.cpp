@@ -186,6 +186,11 @@ bool isTextType(FieldType t)
     return t == FieldType::String || t == FieldType::WideString || t == FieldType::Memo;
 }
 
+bool hasSize(FieldType t)
+{
+    return t == FieldType::String || t == FieldType::WideString;
+}
+
 bool isNumericType(FieldType t)
 {
     switch (t) {

@@ -88,6 +88,7 @@ private:
 };
 
 bool isTextType(FieldType t);
+bool hasSize(FieldType t); // String, WideString: texts of a fixed maximum size
 bool isNumericType(FieldType t);
 bool isIntegerType(FieldType t);  // Integer, SmallInt, LargeInt
 bool isDateTimeType(FieldType t); // Date, Time, DateTime, TimeStamp

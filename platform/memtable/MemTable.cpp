@@ -186,8 +186,8 @@ void MemTable::addFieldDef(const FieldDef& def)
         throw Error(QStringLiteral("A(z) %1 mező mérete hibás: %2.").arg(name).arg(def.size));
     FieldDef d = def;
     d.name = name;
-    if (d.type != FieldType::String && d.type != FieldType::WideString)
-        d.size = 0; // only texts of a fixed maximum have a size
+    if (!hasSize(d.type))
+        d.size = 0;
     defs_.push_back(d);
     created_ = false;
     data_.reset({});
@@ -697,8 +697,7 @@ void MemTable::setFieldValue(int index, const QVariant& value)
                         .arg(data_.defs[static_cast<size_t>(index)].name));
     const FieldDef& def = data_.defs[static_cast<size_t>(index)];
     QVariant v = value;
-    if ((def.type == FieldType::String || def.type == FieldType::WideString) && def.size > 0 &&
-        v.isValid() && v.toString().size() > def.size)
+    if (hasSize(def.type) && def.size > 0 && v.isValid() && v.toString().size() > def.size)
         v = v.toString().left(def.size);
     buffer_[static_cast<size_t>(index)] = v;
 }

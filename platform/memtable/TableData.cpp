@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <string>
 
@@ -270,9 +269,7 @@ void Column::set(int row, const QVariant& v)
         ints[r] = null ? 0 : encode(type, v);
         break;
     case ColumnKind::Float:
-        floats[r] = null ? 0.0 : v.toDouble();
-        if (std::isnan(floats[r]))
-            floats[r] = std::numeric_limits<double>::quiet_NaN(); // sign and payload dropped
+        floats[r] = null ? 0.0 : storedFloat(v.toDouble());
         break;
     case ColumnKind::Bytes:
         bytes[r] = null ? QByteArray() : v.toByteArray();
@@ -353,8 +350,7 @@ void TableData::checkLoaded() const
     for (size_t i = 0; i < columns.size(); ++i) {
         const Column& c = columns[i];
         const FieldDef& d = defs[i];
-        const bool sized =
-            (d.type == FieldType::String || d.type == FieldType::WideString) && d.size > 0;
+        const bool sized = hasSize(d.type) && d.size > 0;
         for (int r = 0; r < rowCount; ++r) {
             const auto ri = static_cast<size_t>(r);
             bool ok = true;

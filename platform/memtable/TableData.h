@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace platform {
@@ -19,6 +21,13 @@ namespace platform {
 enum class ColumnKind { Text, Int, Float, Bytes };
 
 ColumnKind columnKind(FieldType type);
+
+// The value a float cell stores: every NaN as the one quiet NaN (sign and payload dropped), so
+// that it reads back the same from every file format.
+inline double storedFloat(double v)
+{
+    return std::isnan(v) ? std::numeric_limits<double>::quiet_NaN() : v;
+}
 
 // One typed column of a memory table. Row values sit in the vector of the column's kind; the
 // NULL flags sit beside them.

@@ -93,7 +93,7 @@ TEST(ExportNames, CsvValuesAreQuotedOnlyWhenTheyWouldBreakTheLine)
     EXPECT_EQ(CsvValue(QStringLiteral("a;b"), QStringLiteral(",")), QStringLiteral("a;b"));
 }
 
-TEST(DocumentTemplate, DataSpecificationsAndAttributes)
+TEST(DocumentTemplate, DataSourcesAndAttributes)
 {
     const struct {
         const char* tip;

@@ -317,8 +317,7 @@ TEST(MemTableRange, ADateTextKeepsTheTimeAfterIt)
     }
 }
 
-// ---- NaN in filters
-// ------------------------------------------------------------------------------
+// ---- NaN in filters -----------------------------------------------------------------------------
 
 class NaNFilter : public ::testing::TestWithParam<const char*> {};
 
