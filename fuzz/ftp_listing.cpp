@@ -54,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(plainName(n));
     const QStringList matching = platform::parseFtpNameList(answer, mask);
     FUZZ_CHECK(matching.size() <= names.size());
-    for (const QString& n : matching)
-        FUZZ_CHECK(platform::matchesFileMask(n, mask));
+    // A plain name was asked of the server itself: its answer is not matched again.
+    if (platform::hasWildcards(mask))
+        for (const QString& n : matching)
+            FUZZ_CHECK(platform::matchesFileMask(n, mask));
     return 0;
 }
