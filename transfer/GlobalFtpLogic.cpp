@@ -463,7 +463,8 @@ void GlobalFtpLogic::runFtpRecord()
         }
         return;
     }
-    // The file the download replaced in the local folder is gone already.
+    // With local deletion the record's own local file goes once the download succeeded, unless
+    // the download itself just replaced it.
     if (FileAtvitel(fileName) && !deleteAfter.isEmpty() &&
         QFileInfo(downloadFolder() + fileName).absoluteFilePath() != deleteAfter)
         QFile::remove(deleteAfter);
