@@ -43,11 +43,16 @@ int main(int argc, char** argv)
     int rc = 0;
     if (fGlobalFTP) {
         fGlobalFTP->show();
-        fGlobalFTP->FormActivate(); // runs the list named by the argument, once
-        const bool errors = fGlobalFTP && !fGlobalFTP->logic.mHiba.isEmpty();
-        if (fGlobalFTP && fGlobalFTP->isVisible())
-            QApplication::exec(); // the operator reads the errors, then closes the window
-        rc = errors ? 1 : 0;
+        // Runs the list named by the argument, once; a list that cannot be read runs nothing.
+        if (!fGlobalFTP->FormActivate()) {
+            std::fputs("GlobalFtp: the operation list cannot be read; nothing was run.\n", stderr);
+            rc = 2;
+        } else {
+            const bool errors = fGlobalFTP && !fGlobalFTP->logic.mHiba.isEmpty();
+            if (fGlobalFTP && fGlobalFTP->isVisible())
+                QApplication::exec(); // the operator reads the errors, then closes the window
+            rc = errors ? 1 : 0;
+        }
     }
     DestroyFamilyObjects();
     setServices({});

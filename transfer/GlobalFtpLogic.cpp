@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTime>
 #include <QUrl>
 
@@ -35,6 +36,7 @@ const QString NewestQuestion =
     QStringLiteral("Ön ennek a programnak a legfrissebb verzióját használja!\n\rAz Ön verziója: ");
 const QString YesNoButtons = QStringLiteral("&Igen; &Nem  ");
 const QString NoUpdatesText = QStringLiteral("ennek a programnak nem érhetők el frissítései!");
+const QString ConnectionLostText = QStringLiteral("Megszakadt a kapcsolat az FTP szerverrel!");
 
 // The file-name part of a path written with either separator.
 QString fileNamePart(const QString& path)
@@ -49,6 +51,20 @@ QString folderPart(const QString& path)
     const int cut =
         std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return cut < 0 ? QString() : path.left(cut + 1);
+}
+
+// The local files of an upload: a plain name as it is, a mask's ordinary files only (hidden and
+// system files are never sent by a mask).
+QStringList uploadNames(const QString& pathMask)
+{
+    QStringList names = ListFiles(pathMask);
+    if (!platform::hasWildcards(fileNamePart(pathMask)))
+        return names;
+    const QString folder = folderPart(pathMask);
+    const QStringList ordinary =
+        QDir(folder.isEmpty() ? QStringLiteral(".") : folder).entryList(QDir::Files);
+    names.removeIf([&](const QString& name) { return !ordinary.contains(name); });
+    return names;
 }
 
 // "host" or "host:port" of a record (IPv6 literals in brackets); port 0 means the default.
@@ -118,6 +134,7 @@ void GlobalFtpLogic::hookSession(platform::FtpSession& s)
         services().waiter->processEvents();
         return true;
     };
+    s.onLost = [this] { OnConnectionLost(); };
 }
 
 void GlobalFtpLogic::repaint()
@@ -178,17 +195,25 @@ void GlobalFtpLogic::FormShow()
     display.minimized = FMinimized;
 }
 
-void GlobalFtpLogic::FormActivate()
+bool GlobalFtpLogic::FormActivate()
 {
     if (!NamesListFile(FListFile))
         FListFile.clear();
     if (FListFile.isEmpty())
-        return;
+        return true;
     // The list runs once: a later activation (the window kept open) does not run it again.
     const QString file = FListFile;
     FListFile.clear();
-    cdsGlobalFtp.loadFromFile(file);
+    try {
+        LoadListFile(cdsGlobalFtp, file);
+    } catch (const platform::Error& e) {
+        EMsgShow(QStringLiteral("Hiba a(z) \"") + file +
+                 QStringLiteral("\" műveleti lista betöltése során!") + QStringLiteral("\r") +
+                 QStringLiteral("Eredeti hiba: ") + e.message());
+        return false;
+    }
     MuveletFuttat(QString(), false, true, false);
+    return true;
 }
 
 // ---- status list ----------------------------------------------------------------------------
@@ -257,6 +282,9 @@ void GlobalFtpLogic::MuveletFuttat(const QString& mode, bool separate, bool clea
     FMode = mode;
     if (separate) {
         const QString listFile = ProgramDir + ListFileName;
+        // The list carries passwords: it lives only while the transfer program runs, and goes
+        // on every way out (an abandoned wait is no ordinary error).
+        const auto removeList = qScopeGuard([&listFile] { QFile::remove(listFile); });
         try {
             SaveListFile(cdsGlobalFtp, listFile);
             if (!ProgramName.contains(QStringLiteral("GlobalFtp"))) {
@@ -265,8 +293,6 @@ void GlobalFtpLogic::MuveletFuttat(const QString& mode, bool separate, bool clea
                     QLatin1Char(' ') + platform::Process::quoteArgument(listFile);
                 RunCommand(command, true, true, false);
             }
-            // The list carries passwords: it lives only while the transfer program runs.
-            QFile::remove(listFile);
         } catch (const platform::Error& e) {
             addError(e.message() + QLatin1Char('\r'));
         }
@@ -364,6 +390,7 @@ void GlobalFtpLogic::runFtpRecord()
 {
     display.normalBarVisible = true;
     bool failed = false;
+    QString deleteAfter;
     const QString operation = cdsGlobalFtp.fieldByName(QStringLiteral("MUVELET")).asString();
     const QString fileName = fileNamePart(FLocalFile);
     if (!IdftpGlobalFTP.connected()) {
@@ -375,7 +402,7 @@ void GlobalFtpLogic::runFtpRecord()
         kind = QStringLiteral("Feltöltés");
         StatuszSorUj(QStringLiteral("->"), QStringLiteral("Ellenőrzés: ") + FLocalFile);
         const bool exists = platform::hasWildcards(fileNamePart(FLocalFile))
-                                ? !ListFiles(FLocalFile).isEmpty()
+                                ? !uploadNames(FLocalFile).isEmpty()
                                 : QFileInfo(FLocalFile).isFile();
         if (exists) {
             StatuszJel(QStringLiteral("OK"));
@@ -391,7 +418,8 @@ void GlobalFtpLogic::runFtpRecord()
         kind = QStringLiteral("Letöltés");
         if (!platform::hasWildcards(FLocalFile) && QFileInfo(FLocalFile).isFile()) {
             if (FDeleteLocal) {
-                QFile::remove(FLocalFile);
+                // Deleted only after a successful download: a failed one loses nothing.
+                deleteAfter = QFileInfo(FLocalFile).absoluteFilePath();
             } else {
                 StatuszSorUj(QStringLiteral("->"), QStringLiteral("Átnevezés: ") + FLocalFile);
                 try {
@@ -435,10 +463,14 @@ void GlobalFtpLogic::runFtpRecord()
         }
         return;
     }
-    FileAtvitel(fileName);
+    // With local deletion the record's own local file goes once the download succeeded, unless
+    // the download itself just replaced it.
+    if (FileAtvitel(fileName) && !deleteAfter.isEmpty() &&
+        QFileInfo(downloadFolder() + fileName).absoluteFilePath() != deleteAfter)
+        QFile::remove(deleteAfter);
 }
 
-void GlobalFtpLogic::FileAtvitel(const QString& fileName)
+bool GlobalFtpLogic::FileAtvitel(const QString& fileName)
 {
     const QString operation = cdsGlobalFtp.fieldByName(QStringLiteral("MUVELET")).asString();
     bool ok = false;
@@ -449,11 +481,12 @@ void GlobalFtpLogic::FileAtvitel(const QString& fileName)
         StatuszSorUj(QStringLiteral("->"), QStringLiteral("Letöltés: ") + fileName);
         ok = MyFileDownload();
     } else {
-        return;
+        return false;
     }
     const QString mark = ok ? QStringLiteral("OK") : QStringLiteral("NO");
     StatuszJel(mark);
     SikeresJel(mark);
+    return ok;
 }
 
 bool GlobalFtpLogic::FrissitesKereses(const QString& fileName, QString& packageName)
@@ -484,9 +517,8 @@ bool GlobalFtpLogic::FrissitesKereses(const QString& fileName, QString& packageN
             return false;
         }
         const PackageChoice choice = ChoosePackage(names, product, ownVersionCode());
-        if (!IsPlainFileName(choice.name))
-            throw platform::Error(
-                QStringLiteral("A szerver érvénytelen fájlnevet adott: \"%1\"").arg(choice.name));
+        if (!IsServerFileName(choice.name))
+            throw platform::Error(ServerFileNameError(choice.name));
         packageName = choice.name;
         if (!self || choice.newer())
             return true;
@@ -531,7 +563,9 @@ void GlobalFtpLogic::runHttpRecord()
             TellNoWebServer();
             throw platform::Error(NoWebServerText);
         }
-        const auto a = http.get(address);
+        platform::HttpClient query = http; // a version answer is a short text
+        query.maxBodyBytes = HttpTextLimit;
+        const auto a = query.get(address);
         if (!a.ok)
             throw platform::Error(a.error);
         fileName = platform::fromCp1250(platform::toCp1250(QString::fromUtf8(a.body))).trimmed();
@@ -549,7 +583,7 @@ void GlobalFtpLogic::runHttpRecord()
         return;
     StatuszSorUj(QStringLiteral("->"), QStringLiteral("Letöltés: ") + fileName);
     QString error;
-    if (!IsPlainFileName(fileName)) {
+    if (!IsServerFileName(fileName)) {
         error = QStringLiteral("A szerver érvénytelen fájlnevet adott.");
     } else {
         const QString address =
@@ -557,9 +591,13 @@ void GlobalFtpLogic::runHttpRecord()
         if (address.isEmpty()) {
             error = NoWebServerText;
         } else {
-            http.progress = [this](qint64 done, qint64 total) {
-                if (total > 0 && FExpectedSize != total)
+            FExpectedSize = 0; // this file's size is not known before its answer
+            bool begun = false;
+            http.progress = [this, &begun](qint64 done, qint64 total) {
+                if (!begun || (total > 0 && FExpectedSize != total)) {
+                    begun = true;
                     OnWorkBegin(total);
+                }
                 OnWork(done);
             };
             const auto a = http.get(address);
@@ -653,7 +691,7 @@ bool GlobalFtpLogic::MyFileUpload()
     if (!FLocalFile.contains(localFolder))
         FLocalFile = localFolder + FLocalFile;
     try {
-        const QStringList names = ListFiles(FLocalFile);
+        const QStringList names = uploadNames(FLocalFile);
         for (const QString& name : names) {
             display.fileLabel = name;
             repaint();
@@ -670,8 +708,9 @@ bool GlobalFtpLogic::MyFileUpload()
             IdftpGlobalFTP.stor(localFolder + name, FUploadPath + name);
             log(QStringLiteral("MyFileUpload PUT után "));
             if (FDeleteLocal) {
+                // The file that was sent, and no other (a local name may hold "*" or "?").
                 QDir::setCurrent(localFolder);
-                DeleteFiles(name, localFolder);
+                QFile::remove(localFolder + name);
             }
         }
     } catch (const platform::Error& e) {
@@ -682,16 +721,22 @@ bool GlobalFtpLogic::MyFileUpload()
     return result;
 }
 
+QString GlobalFtpLogic::downloadFolder()
+{
+    QString folder;
+    if (cdsGlobalFtp.active() && cdsGlobalFtp.recordCount() > 0)
+        folder = cdsGlobalFtp.fieldByName(QStringLiteral("PCUTVONAL")).asString();
+    if (folder.isEmpty())
+        folder = ProgramDir;
+    AddTrailingSep(folder);
+    return folder;
+}
+
 bool GlobalFtpLogic::MyFileDownload()
 {
     const QString errorHead =
         QStringLiteral("Hiba lépett fel az FTP-ről való letötés során!\rEredeti hiba:");
-    QString localFolder;
-    if (cdsGlobalFtp.active() && cdsGlobalFtp.recordCount() > 0)
-        localFolder = cdsGlobalFtp.fieldByName(QStringLiteral("PCUTVONAL")).asString();
-    if (localFolder.isEmpty())
-        localFolder = ProgramDir;
-    AddTrailingSep(localFolder);
+    const QString localFolder = downloadFolder();
     bool result = false;
     try {
         if (!FDownloadPath.trimmed().isEmpty())
@@ -703,18 +748,18 @@ bool GlobalFtpLogic::MyFileDownload()
         } catch (const platform::Error& e) {
             addError(errorHead + e.message() + QLatin1Char('\r'));
         }
+        // A name from the server names one file of the local folder, never a path or a mask:
+        // every name is checked before anything is fetched.
+        for (const QString& name : names)
+            if (!IsServerFileName(name))
+                throw platform::Error(ServerFileNameError(name));
         for (const QString& name : names) {
-            const QString base = fileNamePart(name);
-            display.fileLabel = base;
+            display.fileLabel = name;
             repaint();
-            // A name from the server never leads outside the local folder.
-            if (!IsPlainFileName(name))
-                throw platform::Error(
-                    QStringLiteral("A szerver érvénytelen fájlnevet adott: \"%1\"").arg(name));
-            if (FDeleteLocal)
-                DeleteFiles(name, localFolder);
-            FExpectedSize = IdftpGlobalFTP.size(FDownloadPath + base);
-            IdftpGlobalFTP.retr(name, localFolder + name);
+            FExpectedSize = IdftpGlobalFTP.size(FDownloadPath + name);
+            // Local deletion replaces the local file of the same name, and only once the new
+            // one arrived whole: a failed fetch leaves the old copy.
+            IdftpGlobalFTP.retr(name, localFolder + name, FDeleteLocal);
             if (FDeleteRemote)
                 IdftpGlobalFTP.dele(name);
         }
@@ -1083,14 +1128,17 @@ bool GlobalFtpLogic::Frissites(const QString& kind)
                 if (services().keys->ctrl())
                     EMsgShow(QStringLiteral("s:") + address);
                 QString answer;
-                bool ok = false;
-                HttpGetText(address, QStringLiteral("WININET"), answer, true, &ok);
+                bool ok = false, handedOver = false;
+                HttpGetText(address, QStringLiteral("WININET"), answer, true, &ok, &handedOver);
                 if (!ok) {
-                    // A failed query is no answer about versions.
+                    // A failed query, or one the browser got, is no answer about versions.
                     addError(
                         QStringLiteral("Hiba lépett fel az új verzió lekérdezése során!\rEredeti "
                                        "hiba:") +
-                            answer + QLatin1Char('\r'),
+                            (handedOver ? QStringLiteral("A címet a böngésző kapta meg, a program "
+                                                         "nem kapott választ.")
+                                        : answer) +
+                            QLatin1Char('\r'),
                         false);
                     rowEnd(0, false);
                 } else {
@@ -1136,9 +1184,8 @@ bool GlobalFtpLogic::UjVerzioKereses()
             return false;
         }
         chosen = ChoosePackage(names, FProgramName, ownVersionCode());
-        if (!IsPlainFileName(chosen.name))
-            throw platform::Error(
-                QStringLiteral("A szerver érvénytelen fájlnevet adott: \"%1\"").arg(chosen.name));
+        if (!IsServerFileName(chosen.name))
+            throw platform::Error(ServerFileNameError(chosen.name));
         if (chosen.newer())
             return true;
         if (EMsgShow(NewestQuestion + CodeToVersion(chosen.ownCode) + QStringLiteral("\n\r") +
@@ -1223,18 +1270,23 @@ bool GlobalFtpLogic::FtpFileLetoltes(const QString& server, const QString& user,
                  QStringLiteral("/") + fileName + QStringLiteral(")!"));
         return false;
     }
-    const qint64 total = size > 0 ? size : 1;
     s.progress().poll = [] {
         services().waiter->processEvents();
         return true;
     };
-    s.progress().work = [this, bar, total](qint64 done) {
-        const int pos = static_cast<int>(std::llround(done * 100.0 / total));
-        if (bar)
-            bar->setPosition(pos);
+    s.progress().work = [this, bar, size](qint64 done) {
         display.akt = MeretSzoveg(done);
-        display.max = MeretSzoveg(total);
-        display.szazalek = QStringLiteral("%1 %").arg(pos);
+        if (size > 0) {
+            const int pos = static_cast<int>(std::llround(done * 100.0 / size));
+            if (bar)
+                bar->setPosition(pos);
+            display.max = MeretSzoveg(size);
+            display.szazalek = QStringLiteral("%1 %").arg(pos);
+        } else {
+            // An unknown size shows no total and no percentage.
+            display.max.clear();
+            display.szazalek.clear();
+        }
         progressRepaint();
     };
     if (bar)
@@ -1269,14 +1321,27 @@ void GlobalFtpLogic::OnDisconnected()
     log(QStringLiteral("IdftpGlobalFTPDisconnected"), 2);
 }
 
+void GlobalFtpLogic::OnConnectionLost()
+{
+    OnDisconnected();
+    display.idleText = ConnectionLostText;
+    addError(QLatin1Char('\r') + ConnectionLostText + QLatin1Char('\r'), false);
+    repaint();
+}
+
 void GlobalFtpLogic::OnWorkBegin(qint64 announcedSize)
 {
+    // The announced size, else the one asked for this file before the transfer; an unknown size
+    // shows no total and no percentage.
     if (announcedSize > 0)
         FExpectedSize = announcedSize;
-    if (FExpectedSize <= 0)
-        FExpectedSize = 1;
-    display.barMax = static_cast<int>(std::min<qint64>(FExpectedSize, INT_MAX));
-    display.max = QString::number(FExpectedSize) + QStringLiteral(" b");
+    const bool known = FExpectedSize > 0;
+    display.barMax = known ? static_cast<int>(std::min<qint64>(FExpectedSize, INT_MAX)) : 0;
+    display.max = known ? QString::number(FExpectedSize) + QStringLiteral(" b") : QString();
+    if (!known) {
+        display.szazalek.clear();
+        display.secondBarPercent = 0;
+    }
     display.barPos = 0;
     lastWork_ = -1;
     repaint();
@@ -1286,11 +1351,17 @@ void GlobalFtpLogic::OnWorkBegin(qint64 announcedSize)
 
 void GlobalFtpLogic::OnWork(qint64 bytes)
 {
-    const double percent = std::round(bytes * 100.0 / double(FExpectedSize) * 100.0) / 100.0;
-    display.barPos = static_cast<int>(std::min<qint64>(bytes, INT_MAX));
     display.akt = QString::number(bytes) + QStringLiteral(" b");
-    display.szazalek = QLocale::system().toString(percent, 'g', 15) + QStringLiteral(" %");
-    display.secondBarPercent = percent;
+    if (FExpectedSize > 0) {
+        const double percent = std::round(bytes * 100.0 / double(FExpectedSize) * 100.0) / 100.0;
+        display.barPos = static_cast<int>(std::min<qint64>(bytes, INT_MAX));
+        display.szazalek = QLocale::system().toString(percent, 'g', 15) + QStringLiteral(" %");
+        display.secondBarPercent = percent;
+    } else {
+        display.barPos = 0;
+        display.szazalek.clear();
+        display.secondBarPercent = 0;
+    }
     progressRepaint();
     FIdleTime = 0;
     lastWork_ = bytes;
@@ -1299,6 +1370,7 @@ void GlobalFtpLogic::OnWork(qint64 bytes)
 void GlobalFtpLogic::OnWorkEnd()
 {
     display.barPos = display.barMax;
+    FExpectedSize = 0; // the size belonged to this file
     repaint();
     FIdleTime = 0;
     log(QStringLiteral("IdftpGlobalFTPWorkBegin ") + display.szazalek, 2);

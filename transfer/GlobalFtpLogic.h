@@ -65,7 +65,9 @@ public:
     void FormCreate(const QString& firstArgument);
     // The window is shown / activated.
     void FormShow();
-    void FormActivate();
+    // Runs the list file named at creation, once. False when that file could not be read as an
+    // operation list (the operator was told; nothing ran).
+    bool FormActivate();
 
     // Status list (Part of the display: the grid).
     void StatuszSorUj(const QString& mark, const QString& description, const QString& error = {},
@@ -112,6 +114,8 @@ public:
     // Progress handlers of the clients.
     void OnConnected();
     void OnDisconnected();
+    // The connection broke during an operation: the idle counter stops and the window says so.
+    void OnConnectionLost();
     void OnWorkBegin(qint64 announcedSize);
     void OnWork(qint64 bytes);
     void OnWorkEnd();
@@ -136,7 +140,9 @@ private:
     bool connectStep();
     void runFtpRecord();
     void runHttpRecord();
-    void FileAtvitel(const QString& fileName);
+    bool FileAtvitel(const QString& fileName);
+    // The local folder of downloads: PCUTVONAL of the current record, else the program folder.
+    QString downloadFolder();
     bool FrissitesKereses(const QString& fileName, QString& packageName);
     void prepareMode(const QString& mode, const QString& fileName);
     void checkMode(const QString& mode, const QString& fileName);

@@ -11,13 +11,14 @@
 const QString FtpAddressPath = QStringLiteral("/sites/default/files/ftpcimletoltes.kq");
 const QString VersionQueryPath = QStringLiteral("/ver.php?program=");
 const QString DownloadPath = QStringLiteral("/sites/default/files/download/");
+const qint64 HttpTextLimit = 1024 * 1024;
 const QString NoWebServerText =
     QStringLiteral("A gyártó webszerverének címe nincs beállítva! (settings.ini, [Transfer] "
                    "szakasz, WebServer kulcs)");
 
 namespace {
 
-QString windowsVersionOverride;
+std::optional<OsVersionInfo> osVersionOverride;
 bool noWebServerTold = false;
 int httpConnectMs = 10000;
 int httpIdleMs = 20000;
@@ -57,9 +58,9 @@ void ResetNoWebServerNotice()
     noWebServerTold = false;
 }
 
-void SetHttpWindowsVersionOverride(const QString& text)
+void SetHttpOsVersionOverride(const std::optional<OsVersionInfo>& os)
 {
-    windowsVersionOverride = text;
+    osVersionOverride = os;
 }
 
 void SetHttpTimeouts(int connectMs, int idleMs)
@@ -86,25 +87,31 @@ QString MakerWebAddress(const QString& pathAndQuery)
 }
 
 void HttpGetText(const QString& address, const QString& mode, QString& result, bool hideAddress,
-                 bool* ok)
+                 bool* ok, bool* handedOver)
 {
     result.clear();
     if (ok)
         *ok = false;
-    const QString winVer =
-        windowsVersionOverride.isEmpty() ? WindowsVersion(1) : windowsVersionOverride;
+    if (handedOver)
+        *handedOver = false;
+    // The version rule concerns Windows alone: another system's release number is no Windows
+    // version.
+    const OsVersionInfo os = osVersionOverride ? *osVersionOverride : CurrentOsVersion();
+    const bool oldWindows = os.family != OsVersionInfo::Family::Other &&
+                            WindowsVersionOf(1, os).startsWith(QLatin1Char('5'));
     const QString upper = address.toUpper();
-    const bool toBrowser = upper.contains(QStringLiteral(".URL")) ||
-                           (upper.contains(QStringLiteral("HTTPS:")) &&
-                            winVer.startsWith(QLatin1Char('5')) && !services().keys->ctrl());
+    const bool toBrowser =
+        upper.contains(QStringLiteral(".URL")) ||
+        (upper.contains(QStringLiteral("HTTPS:")) && oldWindows && !services().keys->ctrl());
     if (toBrowser) {
         ShellOpen(address, true);
         result = QStringLiteral("OK");
-        if (ok)
-            *ok = true;
+        if (handedOver)
+            *handedOver = true;
         return;
     }
     platform::HttpClient http = client();
+    http.maxBodyBytes = HttpTextLimit;
     if (mode == QLatin1String("INDY")) {
         const auto a = http.post(address, "text/xml", QByteArray(), true);
         if (!a.ok) {
@@ -118,6 +125,10 @@ void HttpGetText(const QString& address, const QString& mode, QString& result, b
             platform::toCp1250(QString::fromUtf8(zero < 0 ? body : body.left(zero))));
     } else {
         const auto a = http.get(address);
+        if (a.tooLarge) {
+            result = a.error;
+            return;
+        }
         if (!a.ok) {
             result = hideAddress ? QStringLiteral("Cannot open URL")
                                  : QStringLiteral("Cannot open URL %1").arg(address);

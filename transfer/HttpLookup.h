@@ -1,6 +1,10 @@
 #pragma once
 
+#include "runtime/Environment.h"
+
 #include <QString>
+
+#include <optional>
 
 // The maker's web server: the FTP address file, the version query and package downloads.
 
@@ -26,11 +30,15 @@ QString MakerWebAddress(const QString& pathAndQuery);
 // Fetches an address as text. Mode "INDY": POST over HTTP/1.0 with the content type "text/xml"
 // and an empty body, the UTF-8 answer converted to the family's code page; any other mode: GET,
 // the answer taken byte by byte as the family's code page, cut at a zero byte. Addresses holding
-// ".URL", and "HTTPS:" ones on systems whose version text begins with "5" (unless Ctrl is held),
-// go to the desktop's open action instead and give "OK". Never raises: an error's text becomes
-// the result; ok (when given) tells whether the text is a real answer.
+// ".URL", and "HTTPS:" ones on Windows 2000, XP and Server 2003 (version text beginning with
+// "5"; unless Ctrl is held), go to the desktop's open action instead and give "OK". Never
+// raises: an error's text becomes the result. ok (when given) tells whether the text is a real
+// answer of the server, which a hand-over to the browser is not (handedOver, when given, tells
+// that case).
 void HttpGetText(const QString& address, const QString& mode, QString& result, bool hideAddress,
-                 bool* ok = nullptr);
+                 bool* ok = nullptr, bool* handedOver = nullptr);
+// Answers are cut off past this length (version and address answers are a few dozen bytes).
+extern const qint64 HttpTextLimit;
 
 // Fills g_ftpserver, g_ftpuser and g_ftppwd from the FTP address file (address empty: the file
 // on the maker's web server). With no web server set, informs with NoWebServerText and leaves
@@ -47,8 +55,9 @@ FtpAddress ParseFtpAddress(const QString& text);
 // replaced by as many "*".
 QString MaskedFtpAddress(const QString& text);
 
-// Windows version text used by HttpGetText (tests replace it; empty: the running system's).
-void SetHttpWindowsVersionOverride(const QString& text);
+// The operating system whose version HttpGetText's browser rule reads (tests replace it; none:
+// the running system).
+void SetHttpOsVersionOverride(const std::optional<OsVersionInfo>& os);
 
 // Time-outs of the HTTP requests in milliseconds (connect and idle); tests shorten them.
 void SetHttpTimeouts(int connectMs, int idleMs);

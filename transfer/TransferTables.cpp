@@ -60,6 +60,21 @@ void SaveListFile(platform::MemTable& table, const QString& path)
             QStringLiteral("A(z) \"%1\" fájl nem írható: %2").arg(path, f.errorString()));
 }
 
+void LoadListFile(platform::MemTable& table, const QString& path)
+{
+    try {
+        table.loadFromFile(path);
+        platform::MemTable expected;
+        MuveletTablaLetrehoz(expected);
+        for (const platform::FieldDef& def : expected.fieldDefs())
+            if (!table.findField(def.name))
+                throw platform::Error(QStringLiteral("Hiányzik a(z) %1 mező.").arg(def.name));
+    } catch (const platform::Error&) {
+        MuveletTablaLetrehoz(table);
+        throw;
+    }
+}
+
 bool NamesListFile(const QString& argument)
 {
     return argument.contains(ListFileName, Qt::CaseSensitive);

@@ -20,5 +20,10 @@ void StatuszTablaLetrehoz(platform::MemTable& table);
 // passwords). Raises platform::Error when it cannot be written.
 void SaveListFile(platform::MemTable& table, const QString& path);
 
+// Loads a list file into the operation table. A file that cannot be read, or that holds no
+// operation list (one of the eleven fields missing), raises platform::Error and leaves the
+// table open and empty.
+void LoadListFile(platform::MemTable& table, const QString& path);
+
 // Whether a first command-line argument names a list file (exact, case-sensitive).
 bool NamesListFile(const QString& argument);

@@ -26,7 +26,6 @@ const std::array<UpdateCategory, 9> UpdateCategories = {{
     {QStringLiteral("Menüpontok"), QString(), false},
 }};
 
-
 bool PackageChoice::newer() const
 {
     return ownCode.toLongLong() < bestVersion.toLongLong();
@@ -66,6 +65,17 @@ PackageChoice ChoosePackage(const QStringList& sortedNames, const QString& produ
         c.found = true;
     }
     return c;
+}
+
+bool IsServerFileName(const QString& name)
+{
+    return IsPlainFileName(name) && !name.contains(QLatin1Char('*')) &&
+           !name.contains(QLatin1Char('?'));
+}
+
+QString ServerFileNameError(const QString& name)
+{
+    return QStringLiteral("A szerver érvénytelen fájlnevet adott: \"%1\"").arg(name);
 }
 
 QStringList SortedNames(QStringList names)

@@ -11,7 +11,6 @@
 // Update package patterns: a product name followed by six literal question marks and ".zip".
 extern const QStringList UpdatePackagePatterns;
 
-
 // The newest package among names (sorted ascending, letter case ignored, before the call).
 struct PackageChoice {
     QString name;        // the best name, or the last examined name when none had a version
@@ -26,6 +25,11 @@ PackageChoice ChoosePackage(const QStringList& sortedNames, const QString& produ
                             const QString& ownCode);
 // Names sorted ascending, letter case ignored.
 QStringList SortedNames(QStringList names);
+// Whether a name a server gave can name one local file: a plain file name (IsPlainFileName)
+// without the wildcards "*" and "?", so that it never acts as a mask on the local folder.
+bool IsServerFileName(const QString& name);
+// The refusal of such a name, for the record's error text.
+QString ServerFileNameError(const QString& name);
 
 // "999 bytes", "1,00 Kb", "2,50 Mb" with the system's decimal separator.
 QString MeretSzoveg(qint64 bytes);

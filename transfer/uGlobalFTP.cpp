@@ -29,6 +29,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 TfGlobalFTP* fGlobalFTP = nullptr;
 
 const QString TfGlobalFTP::PrepareErrorText =
@@ -557,8 +560,10 @@ void TfGlobalFTP::refresh()
     pbGlobalFTP->setVisible(d.normalBarVisible);
     pnlMyProgBarBkg->setVisible(d.secondBarVisible);
     const int bkg = pnlMyProgBarBkg->width();
-    pnlMyProgBarIn->setFixedWidth(
-        std::clamp(static_cast<int>(bkg * d.secondBarPercent / 100.0), 0, std::max(0, bkg - 2)));
+    // Clamped before the cast: a share past 100 % (or none at all) never overflows the width.
+    const double share = std::isfinite(d.secondBarPercent) ? d.secondBarPercent : 0.0;
+    pnlMyProgBarIn->setFixedWidth(static_cast<int>(
+        std::clamp(bkg * share / 100.0, 0.0, static_cast<double>(std::max(0, bkg - 2)))));
     edtAkt->setText(d.akt);
     edtMax->setText(d.max);
     edtSzazalek->setText(d.szazalek);

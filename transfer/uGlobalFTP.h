@@ -48,8 +48,9 @@ public:
         return logic.FtpMuvelet(mode, userProgramName, fileName, updateMode, minimized,
                                 downloadPath, uploadPath, txtPath);
     }
-    // Runs the list named by the first command-line argument (once).
-    void FormActivate() { logic.FormActivate(); }
+    // Runs the list named by the first command-line argument (once); false when that list could
+    // not be read.
+    bool FormActivate() { return logic.FormActivate(); }
 
     // TransferView
     void refresh() override;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -87,7 +88,8 @@ qint64 listedSize(const QString& text)
     return n < 0 ? -1 : n;
 }
 
-// One MLSD line: "type=dir;size=0;modify=...; name".
+// One MLSD line: "type=dir;size=0;modify=...; name". A link ("OS.unix=slink:target") counts as
+// a file, fetched through the link; other kinds of the server's system (devices) are no entries.
 bool parseMlsd(const QString& line, FtpEntry& entry)
 {
     const int sp = line.indexOf(QLatin1Char(' '));
@@ -95,6 +97,7 @@ bool parseMlsd(const QString& line, FtpEntry& entry)
         return false;
     entry = {};
     entry.name = line.mid(sp + 1);
+    bool link = false;
     for (const QString& fact : line.left(sp).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const int eq = fact.indexOf(QLatin1Char('='));
         const QString key = fact.left(eq).toLower();
@@ -103,33 +106,84 @@ bool parseMlsd(const QString& line, FtpEntry& entry)
             const QString t = value.toLower();
             if (t == QLatin1String("cdir") || t == QLatin1String("pdir"))
                 return false;
+            link = t.startsWith(QLatin1String("os.unix=slink")) ||
+                   t.startsWith(QLatin1String("os.unix=symlink"));
+            if (t.startsWith(QLatin1String("os.")) && !link)
+                return false;
             entry.isFolder = t == QLatin1String("dir");
         } else if (key == QLatin1String("size")) {
             entry.size = listedSize(value);
         }
     }
+    if (link)
+        entry.size = -1; // the link's own length, not the file's
     return plainEntryName(entry.name);
 }
 
-// One Unix-style LIST line: "drwxr-xr-x 2 user group 4096 Jan 01 10:00 name".
+// The date of a Unix-style LIST line: "Jan 01 10:00" or "Jan 01  2024", or "2024-01-01 10:00".
+// Gives the number of its fields at fields[i] (0: no date there).
+int dateFields(const QStringList& fields, int i)
+{
+    static const QRegularExpression month(
+        QStringLiteral("^(jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression day(QStringLiteral("^\\d{1,2}$"));
+    static const QRegularExpression timeOrYear(QStringLiteral("^(\\d{1,2}:\\d{2}|\\d{4})$"));
+    static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    static const QRegularExpression time(QStringLiteral("^\\d{1,2}:\\d{2}(:\\d{2}(\\.\\d+)?)?$"));
+    if (i + 2 < fields.size() && month.match(fields.at(i)).hasMatch() &&
+        day.match(fields.at(i + 1)).hasMatch() && timeOrYear.match(fields.at(i + 2)).hasMatch())
+        return 3;
+    if (i + 1 < fields.size() && isoDate.match(fields.at(i)).hasMatch() &&
+        time.match(fields.at(i + 1)).hasMatch())
+        return 2;
+    return 0;
+}
+
+// One Unix-style LIST line: "drwxr-xr-x 2 user group 4096 Jan 01 10:00 name". The name follows
+// the date after one blank and may hold blanks itself; a link ("l") is listed as
+// "name -> target" and gives its own name. Devices, pipes and sockets are no entries.
 bool parseUnixList(const QString& line, FtpEntry& entry)
 {
-    const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() < 9 || line.startsWith(QLatin1String("total")))
+    const QChar kind = line.isEmpty() ? QChar() : line.at(0);
+    if (kind != QLatin1Char('-') && kind != QLatin1Char('d') && kind != QLatin1Char('l'))
         return false;
-    entry = {};
-    entry.isFolder = line.startsWith(QLatin1Char('d'));
-    entry.size = listedSize(parts.at(4));
-    // The name is everything after the eighth field (names may hold blanks).
-    int pos = 0;
-    for (int field = 0; field < 8; ++field) {
+    // The fields with their ends in the line.
+    QStringList fields;
+    QList<int> ends;
+    for (int pos = 0; pos < line.size();) {
         while (pos < line.size() && line.at(pos) == QLatin1Char(' '))
             ++pos;
+        const int start = pos;
         while (pos < line.size() && line.at(pos) != QLatin1Char(' '))
             ++pos;
+        if (pos > start) {
+            fields << line.mid(start, pos - start);
+            ends << pos;
+        }
     }
-    entry.name = line.mid(pos + 1);
-    return plainEntryName(entry.name);
+    // The date comes after the rights, the link count, the owner (the group may be missing)
+    // and the size.
+    for (int i = 3; i < fields.size(); ++i) {
+        const int n = dateFields(fields, i);
+        if (n == 0)
+            continue;
+        const int nameStart = ends.at(i + n - 1) + 1;
+        if (nameStart >= line.size())
+            return false;
+        entry = {};
+        entry.isFolder = kind == QLatin1Char('d');
+        entry.name = line.mid(nameStart);
+        if (kind == QLatin1Char('l')) {
+            const int arrow = entry.name.indexOf(QLatin1String(" -> "));
+            if (arrow >= 0)
+                entry.name.truncate(arrow);
+        } else {
+            entry.size = listedSize(fields.at(i - 1));
+        }
+        return plainEntryName(entry.name);
+    }
+    return false;
 }
 
 QString baseName(const QString& path)
@@ -158,8 +212,9 @@ QStringList parseFtpNameList(const QByteArray& answer, const QString& mask)
     const bool wild = hasWildcards(mask);
     QStringList names;
     for (const QString& line : answerLines(answer)) {
+        // Some servers put the folder before each name: its last part is the entry.
         const QString name = baseName(line);
-        if (!wild || matchesFileMask(name, mask))
+        if (plainEntryName(name) && (!wild || matchesFileMask(name, mask)))
             names << name;
     }
     return names;
@@ -380,9 +435,12 @@ void FtpSession::perform(const QString& what)
                       rc == CURLE_LOGIN_DENIED || rc == CURLE_WEIRD_SERVER_REPLY;
     const int code = lastCode_;
     if (lost) {
+        const bool wasConnected = connected_;
         delete curl_;
         curl_ = nullptr;
         connected_ = false;
+        if (wasConnected && onLost)
+            onLost();
     }
     throw FtpError(what + QStringLiteral(": ") + detail, code);
 }

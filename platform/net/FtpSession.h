@@ -29,10 +29,11 @@ struct FtpEntry {
 
 // The entries of a listing answer (MLSD lines when machine is set, else Unix-style LIST lines)
 // whose names match the mask (empty: every entry). Lines that name no plain entry of the folder
-// (the folder itself, its parent, a path) are left out.
+// (the folder itself, its parent, a path, a device) are left out; a symbolic link is a file
+// under its own name (without " -> target"), of unknown size.
 QList<FtpEntry> parseFtpListing(const QByteArray& answer, bool machine, const QString& mask);
-// The names of an NLST answer (the last part of each line) that match the mask; a plain name is
-// taken as the server gave it.
+// The names of an NLST answer (the last part of each line) that match the mask, by the same
+// rule as the full listing: a line whose last part is no plain entry of the folder is left out.
 QStringList parseFtpNameList(const QByteArray& answer, const QString& mask);
 
 // One FTP connection over one libcurl handle. The session keeps its own current server folder
@@ -78,6 +79,9 @@ public:
     void disconnect();
     // Asks the session to give up the running operation (from a progress callback or a timer).
     void cancel() { cancelled_ = true; }
+    // Called when a connected session lost its connection during an operation (the operation
+    // then fails); not called by disconnect().
+    std::function<void()> onLost;
 
     // The current server folder, always beginning with "/" and without a trailing "/" (the root
     // is "/").

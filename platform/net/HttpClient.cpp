@@ -8,18 +8,26 @@ namespace platform {
 
 namespace {
 
-size_t collect(char* data, size_t size, size_t n, void* target)
-{
-    static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * n));
-    return size * n;
-}
-
 struct Callbacks {
     HttpClient* client;
     const std::function<bool()>* poll;
     const std::function<void(qint64, qint64)>* progress;
+    QByteArray* body;
+    qint64 limit;
     qint64 last = -1;
+    bool tooLarge = false;
 };
+
+size_t collect(char* data, size_t size, size_t n, void* target)
+{
+    auto* c = static_cast<Callbacks*>(target);
+    if (c->body->size() + static_cast<qint64>(size * n) > c->limit) {
+        c->tooLarge = true;
+        return 0; // ends the transfer with a write error
+    }
+    c->body->append(data, static_cast<qsizetype>(size * n));
+    return size * n;
+}
 
 int onXfer(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t)
 {
@@ -58,7 +66,7 @@ HttpClient::Answer HttpClient::perform(const QString& url, bool isPost,
         return a;
     }
     char errors[CURL_ERROR_SIZE] = {};
-    Callbacks cb{this, &poll, &progress};
+    Callbacks cb{this, &poll, &progress, &a.body, maxBodyBytes};
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, "Cache-Control: no-cache");
     headers = curl_slist_append(headers, "Pragma: no-cache");
@@ -78,7 +86,8 @@ HttpClient::Answer HttpClient::perform(const QString& url, bool isPost,
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
                      static_cast<long>(std::max(1, (idleTimeoutMs + 999) / 1000)));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &a.body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &cb);
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodyBytes));
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &onXfer);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &cb);
@@ -93,7 +102,11 @@ HttpClient::Answer HttpClient::perform(const QString& url, bool isPost,
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     a.status = static_cast<int>(status);
-    if (rc != CURLE_OK) {
+    if (cb.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+        a.tooLarge = true;
+        a.body.clear();
+        a.error = QStringLiteral("The answer is longer than %1 bytes.").arg(maxBodyBytes);
+    } else if (rc != CURLE_OK) {
         a.error = rc == CURLE_ABORTED_BY_CALLBACK
                       ? QStringLiteral("The request was cancelled.")
                       : QString::fromUtf8(errors[0] ? errors : curl_easy_strerror(rc));

@@ -14,14 +14,17 @@ class HttpClient {
 public:
     struct Answer {
         bool ok = false;
-        int status = 0;  // HTTP status, 0 when no answer came
-        QByteArray body; // the answer's body (also of an error status)
-        QString error;   // why ok is false
+        int status = 0;        // HTTP status, 0 when no answer came
+        QByteArray body;       // the answer's body (also of an error status)
+        QString error;         // why ok is false
+        bool tooLarge = false; // the answer was longer than maxBodyBytes
     };
 
     int connectTimeoutMs = 10000;
     int idleTimeoutMs = 20000; // no byte for this long ends the request
     QByteArray agent = "Merkant";
+    // The longest answer taken; a longer one fails (ok false, tooLarge set) and leaves no body.
+    qint64 maxBodyBytes = qint64(256) * 1024 * 1024;
     // Called often during a request; returning false cancels it. The window repaints here.
     std::function<bool()> poll;
     // Bytes received so far and the announced total (-1 when unknown).

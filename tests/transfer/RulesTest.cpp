@@ -1,9 +1,9 @@
 // The transfer module's rules that need no server: the two lists, status rows, package choice,
 // size texts, update settings, change information and the entry checks of single operations.
-#include "runtime/Environment.h"
 #include "platform/Error.h"
 #include "platform/memtable/MemTable.h"
 #include "runtime/Config.h"
+#include "runtime/Environment.h"
 #include "runtime/Globals.h"
 #include "runtime/RuntimeFixture.h"
 #include "transfer/GlobalFtpLogic.h"
@@ -186,6 +186,11 @@ TEST_F(TransferRules, ServerNamesNeverLeaveTheFolder)
         EXPECT_FALSE(IsPlainFileName(QString::fromLatin1(bad))) << bad;
     for (const char* good : {"merkant010600.zip", "updatetxt_merkant.ini", "a b.zip"})
         EXPECT_TRUE(IsPlainFileName(QString::fromLatin1(good))) << good;
+    // A server's name is never a mask either.
+    for (const char* bad : {"*", "*.zip", "merkant??????.zip", "a?", "../x.zip", ""})
+        EXPECT_FALSE(IsServerFileName(QString::fromLatin1(bad))) << bad;
+    for (const char* good : {"merkant010600.zip", "a b.zip", "[1].zip"})
+        EXPECT_TRUE(IsServerFileName(QString::fromLatin1(good))) << good;
 }
 
 TEST_F(TransferRules, SizeTexts)

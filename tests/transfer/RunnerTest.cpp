@@ -3,6 +3,7 @@
 #include "transfer/TransferFixture.h"
 
 #include "platform/os/Process.h"
+#include "platform/os/StepAbandon.h"
 #include "transfer/TBftp.h"
 #include "transfer/TransferTables.h"
 
@@ -370,17 +371,20 @@ TEST_F(TransferRunner, FailingSingleUploadReportsRowTwo)
     EXPECT_TRUE(QFileInfo::exists(path("ki/1.xml")));
 }
 
-TEST_F(TransferRunner, SingleDownloadWithUnknownSizeGrowsPastTheBar)
+TEST_F(TransferRunner, SingleDownloadWithUnknownSizeShowsNoPercentage)
 {
     g_ftpserver = ftpServer();
     g_ftpuser = "user";
     g_ftppwd = "pass";
-    // The size the server reports is taken before the transfer; none gives a maximum of 1.
+    // The size the server reports is taken before the transfer; with none known there is no
+    // total and no percentage, only the bytes.
     logic.FExpectedSize = -1;
     logic.OnWorkBegin(-1);
-    EXPECT_EQ(logic.display.barMax, 1);
+    EXPECT_EQ(logic.display.barMax, 0);
+    EXPECT_EQ(logic.display.max, "");
     logic.OnWork(5);
-    EXPECT_EQ(logic.display.szazalek, "500 %");
+    EXPECT_EQ(logic.display.szazalek, "");
+    EXPECT_EQ(logic.display.akt, "5 b");
     QDir::setCurrent(path("ki"));
     logic.FtpMuvelet("DOWNLOAD", {}, "a.xml", {}, false, "/pub/data/", {}, {});
     EXPECT_EQ(readBytes(path("a.xml")), "<a/>");
@@ -449,4 +453,167 @@ TEST_F(TransferRunner, TheTransferProgramRefusesAMissingList)
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_TRUE(p.readAllStandardError().contains("cdsGlobalFtp.cds"));
+}
+
+// A name from the server is a name, never a mask: a listing holding "*" or "*.zip" fails its
+// record with the reason, fetches nothing and deletes no local file.
+TEST_F(TransferRunner, ServerNamesWithWildcardsFailTheRecordAndDeleteNothing)
+{
+    put(ftp.path("pub/w/*"), "star");
+    put(ftp.path("pub/w/*.zip"), "star zip");
+    put(ftp.path("pub/w/x.zip"), "x");
+    put(path("le/a.txt"), "a");
+    put(path("le/b.zip"), "b");
+    put(path("le/x.zip"), "régi x");
+    dialogs.defaultAnswer = 2;
+    for (const char* mask : {"*", "*.zip"}) {
+        SCOPED_TRACE(mask);
+        MuveletTablaLetrehoz(logic.cdsGlobalFtp);
+        queue("DOWNLOAD", mask, "/pub/w/", "user", "pass", true, false, path("le"));
+        logic.MuveletFuttat({}, false, false, false);
+        EXPECT_EQ(sikeres(), QStringList({"NO"}));
+        EXPECT_TRUE(logic.FErrors.contains("A szerver érvénytelen fájlnevet adott: \"*"))
+            << logic.FErrors.toStdString();
+        EXPECT_EQ(readBytes(path("le/a.txt")), "a");
+        EXPECT_EQ(readBytes(path("le/b.zip")), "b");
+        EXPECT_EQ(readBytes(path("le/x.zip")), "régi x"); // nothing fetched either
+        EXPECT_EQ(QDir(path("le")).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    }
+    EXPECT_TRUE(QFileInfo::exists(ftp.path("pub/w/x.zip")));
+}
+
+// With local deletion asked for, the local copy goes only when the new file arrived whole: a
+// fetch that breaks off leaves it, in the list runner and in the single download.
+TEST_F(TransferRunner, ABrokenDownloadKeepsTheLocalCopy)
+{
+    for (const bool single : {false, true}) {
+        SCOPED_TRACE(single ? "single download" : "list record");
+        LoopbackServer peer{QStringLiteral(MERKANT_FTP_SERVER)};
+        ASSERT_TRUE(peer.start());
+        put(peer.path("pub/die.bin"), QByteArray(300000, 'd')); // the server ends mid-file
+        put(path("die.bin"), "older copy");
+        dialogs.defaultAnswer = 2;
+        if (single) {
+            g_ftpserver = QStringLiteral("127.0.0.1:%1").arg(peer.port());
+            g_ftpuser = "user";
+            g_ftppwd = "pass";
+            QDir::setCurrent(path("ki")); // nothing of that name to move aside here
+            logic.FtpMuvelet("DOWNLOAD", {}, "die.bin", {}, false, "/pub/", {}, {});
+            EXPECT_EQ(logic.display.rows[1].kind, "NO");
+        } else {
+            QDir::setCurrent(tempDir.path()); // the record names the local file itself
+            MuveletTablaLetrehoz(logic.cdsGlobalFtp);
+            queue("DOWNLOAD", "die.bin", "/pub/", "user", "pass", true, false, {},
+                  QStringLiteral("127.0.0.1:%1").arg(peer.port()));
+            logic.MuveletFuttat({}, false, false, false);
+            EXPECT_EQ(sikeres(), QStringList({"NO"}));
+        }
+        EXPECT_EQ(readBytes(path("die.bin")), "older copy");
+        EXPECT_EQ(QDir(tempDir.path()).entryList({"die*"}, QDir::Files), QStringList({"die.bin"}));
+    }
+}
+
+// A connection that breaks during a transfer stops the idle counter and says so; the window the
+// operator kept open for the errors stays open however long it waits.
+TEST_F(TransferRunner, ALostConnectionStopsTheIdleCounter)
+{
+    LoopbackServer peer{QStringLiteral(MERKANT_FTP_SERVER)};
+    ASSERT_TRUE(peer.start());
+    put(peer.path("pub/die.bin"), QByteArray(300000, 'd'));
+    queue("DOWNLOAD", "die.bin", "/pub/", "user", "pass", false, false, path("le"),
+          QStringLiteral("127.0.0.1:%1").arg(peer.port()));
+    QDir().mkpath(path("le"));
+    dialogs.answers = {1}; // "Megtekinti a hibákat?": yes, the window stays
+    logic.MuveletFuttat({}, false, false, false);
+    ASSERT_EQ(timers.timers.size(), 1u);
+    EXPECT_FALSE(timers.timers.front()->isActive());
+    EXPECT_EQ(logic.display.idleText, "Megszakadt a kapcsolat az FTP szerverrel!");
+    EXPECT_TRUE(LogLines().filter("IdftpGlobalFTPDisconnected").size() >= 1);
+    logic.cdsMuvelet.last();
+    EXPECT_TRUE(logic.cdsMuvelet.fieldByName("HIBA").asString().contains(
+        "Megszakadt a kapcsolat az FTP szerverrel!"));
+    for (int second = 0; second < 30; ++second)
+        timers.timers.front()->tick();
+    EXPECT_EQ(view.closes, 0);
+    EXPECT_EQ(logic.display.innerPage, 1);
+}
+
+// A list file that cannot be read as an operation list is reported; nothing runs and the
+// operation table stays usable.
+TEST_F(TransferRunner, AnUnreadableListFileRunsNothing)
+{
+    const QString file = path("lista/" + ListFileName);
+    platform::MemTable foreign; // a table of another structure
+    StatuszTablaLetrehoz(foreign);
+    foreign.append();
+    foreign.fieldByName("JEL").setValue(QStringLiteral("OK"));
+    foreign.post();
+    const QByteArray contents[] = {"sérült lista", QByteArray(),
+                                   foreign.saveToBytes(platform::MemTable::FileFormat::Binary)};
+    for (const QByteArray& content : contents) {
+        SCOPED_TRACE(content.left(20).toStdString());
+        put(file, content);
+        dialogs.records.clear();
+        GlobalFtpLogic other;
+        other.view = &view;
+        other.FormCreate(file);
+        EXPECT_FALSE(other.FormActivate());
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_TRUE(dialogs.messages().first().startsWith(
+            "Hiba a(z) \"" + file + "\" műveleti lista betöltése során!\rEredeti hiba: "))
+            << dialogs.messages().first().toStdString();
+        EXPECT_EQ(other.cdsMuvelet.recordCount(), 0);
+        EXPECT_EQ(other.cdsGlobalFtp.recordCount(), 0);
+        EXPECT_NE(other.cdsGlobalFtp.findField("MUVELET"), nullptr);
+        EXPECT_TRUE(other.FormActivate()); // the file is not read a second time
+    }
+}
+
+// The list file carries passwords: it goes also when the operator abandons the wait for the
+// transfer program.
+TEST_F(TransferRunner, AnAbandonedHandOverRemovesTheListFile)
+{
+    const QString program = ProgramDir + GlobalFtpLogic::TransferProgramFile();
+    put(program, "#!/bin/sh\nexec sleep 5\n");
+    QFile::setPermissions(program,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    PumpingWaiter pump;
+    setServices({&pump, &keys, &dialogs, &clock, &timers, &clipboard});
+    bool sawList = false;
+    pump.onEvents = [&] {
+        sawList = sawList || QFileInfo::exists(ProgramDir + ListFileName);
+        platform::RequestStepAbandon();
+    };
+    queue("UPLOAD", path("ki/1.xml"), "/be/", "user", "titkos jelszó");
+    EXPECT_THROW(logic.MuveletFuttat({}, true, false, false), platform::StepAbandoned);
+    platform::ClearStepAbandon();
+    setServices({&waiter, &keys, &dialogs, &clock, &timers, &clipboard});
+    EXPECT_TRUE(sawList);
+    EXPECT_FALSE(QFileInfo::exists(ProgramDir + ListFileName));
+}
+
+// A mask sends ordinary files only: hidden ones and entries that are no plain file stay, also
+// when the local copies are deleted after the upload, and the deletion takes exactly the file
+// that was sent (a local name may hold "*" itself).
+TEST_F(TransferRunner, MaskUploadsLeaveHiddenAndSystemFiles)
+{
+    put(path("ki/.rejtett.xml"), "hidden");
+    put(path("ki/*.xml"), "star");
+    ASSERT_TRUE(QFile::link(path("ki/nincs-cel"), path("ki/torott.xml"))); // a dangling link
+    queue("UPLOAD", path("ki/*.xml"), "/be/", "user", "pass", true);
+    logic.MuveletFuttat({}, false, false, false);
+    EXPECT_EQ(sikeres(), QStringList({"OK"}));
+    QStringList sent = QDir(ftp.path("be")).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    sent.sort();
+    EXPECT_EQ(sent, QStringList({"*.xml", "1.xml", "2.xml"}));
+    EXPECT_EQ(readBytes(path("ki/.rejtett.xml")), "hidden");
+    EXPECT_TRUE(QFileInfo(path("ki/torott.xml")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(path("ki/*.xml")));
+    EXPECT_FALSE(QFileInfo::exists(path("ki/1.xml")));
+    // Only hidden files matching: the record fails its check instead of sending nothing.
+    MuveletTablaLetrehoz(logic.cdsGlobalFtp);
+    dialogs.defaultAnswer = 2;
+    queue("UPLOAD", path("ki/.rej*"), "/be/");
+    logic.MuveletFuttat({}, false, false, false);
+    EXPECT_TRUE(statusRows().contains("NO|Ellenőrzés: " + path("ki/.rej*")));
 }

@@ -14,7 +14,12 @@
 // The window behind the logic, recording what it was asked to do.
 class RecordingView : public TransferView {
 public:
-    void refresh() override { ++refreshes; }
+    void refresh() override
+    {
+        ++refreshes;
+        if (onRefresh)
+            onRefresh();
+    }
     void showWindow(bool modal) override { shows.push_back(modal); }
     void closeWindow() override { ++closes; }
     void destroyWindow() override { ++destroys; }
@@ -23,6 +28,7 @@ public:
     std::vector<bool> shows;
     int closes = 0;
     int destroys = 0;
+    std::function<void()> onRefresh; // the test looks at the display as it is painted
 };
 
 // A program named "merkant" of version 1.0.5.12 in a temporary program folder, the transfer
@@ -45,7 +51,7 @@ protected:
     {
         QDir::setCurrent(savedCwd);
         SetHttpTimeouts(10000, 20000);
-        SetHttpWindowsVersionOverride({});
+        SetHttpOsVersionOverride(std::nullopt);
         RuntimeFixture::TearDown();
     }
 

@@ -5,6 +5,9 @@
 #include "platform/os/Process.h"
 #include "platform/text/Cp1250.h"
 #include "runtime/Environment.h"
+#include "transfer/TransferTables.h"
+
+#include <cmath>
 
 namespace {
 
@@ -295,18 +298,125 @@ TEST_F(UpdateProcess, HttpGetTextModesAndHandOvers)
     ASSERT_EQ(shellRequests.size(), 1u);
     EXPECT_EQ(shellRequests.back().target, "http://ceg.hu/Kezikonyv.Url");
 
-    SetHttpWindowsVersionOverride("5.1");
-    HttpGetText("hTTps://127.0.0.1:1/x", "WININET", r, true, &ok);
+    // Windows XP hands "HTTPS:" addresses to the browser: "OK", but no answer of the server.
+    bool handedOver = false;
+    SetHttpOsVersionOverride(OsVersionInfo{OsVersionInfo::Family::WinNT, 5, 1, 2600, {}});
+    HttpGetText("hTTps://127.0.0.1:1/x", "WININET", r, true, &ok, &handedOver);
     EXPECT_EQ(r, "OK");
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(handedOver);
     EXPECT_EQ(shellRequests.size(), 2u);
     keys.ctrlHeld = true; // Ctrl fetches it after all
-    HttpGetText("https://127.0.0.1:1/x", "WININET", r, true, &ok);
+    HttpGetText("https://127.0.0.1:1/x", "WININET", r, true, &ok, &handedOver);
     EXPECT_EQ(r, "Cannot open URL");
+    EXPECT_FALSE(handedOver);
     keys.ctrlHeld = false;
-    SetHttpWindowsVersionOverride("6.1");
-    HttpGetText("https://127.0.0.1:1/x", "WININET", r, true, &ok);
-    EXPECT_EQ(r, "Cannot open URL");
+    // Windows 7, and any system that is no Windows whatever its release number, fetch it.
+    for (const OsVersionInfo& os : {OsVersionInfo{OsVersionInfo::Family::WinNT, 6, 1, 7601, {}},
+                                    OsVersionInfo{OsVersionInfo::Family::Other, 5, 15, 0, {}}}) {
+        SCOPED_TRACE(os.major * 100 + os.minor);
+        SetHttpOsVersionOverride(os);
+        HttpGetText("https://127.0.0.1:1/x", "WININET", r, true, &ok, &handedOver);
+        EXPECT_EQ(r, "Cannot open URL");
+        EXPECT_FALSE(handedOver);
+    }
     EXPECT_EQ(shellRequests.size(), 2u);
+}
+
+// The check never takes a query the browser got for a version: on a Linux 5.x kernel it asks
+// the server, on Windows XP it reports the query as failed.
+TEST_F(UpdateProcess, CheckThroughHttpsNeverTurnsTheBrowserIntoAVersion)
+{
+    startHttp();
+    put(path("settings.ini"), QStringLiteral("[Transfer]\r\nWebServer=https://127.0.0.1:%1\r\n")
+                                  .arg(http.port())
+                                  .toLatin1());
+    const struct {
+        OsVersionInfo os;
+        size_t browser; // addresses handed to the browser
+    } cases[] = {{{OsVersionInfo::Family::Other, 5, 15, 0, {}}, 0},
+                 {{OsVersionInfo::Family::WinNT, 5, 1, 2600, {}}, 1}};
+    g_ftpserver = "ftp.ceg.hu"; // the address file is not looked for
+    g_ftpuser = "u";
+    g_ftppwd = "p";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.browser);
+        shellRequests.clear();
+        dialogs.records.clear();
+        SetHttpOsVersionOverride(c.os);
+        EXPECT_FALSE(update("CHECKUPDATE"));
+        EXPECT_EQ(logic.display.rows[0].kind, "NO");
+        EXPECT_EQ(shellRequests.size(), c.browser);
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_TRUE(dialogs.messages().first().contains(c.browser ? "A címet a böngésző kapta meg"
+                                                                  : "Cannot open URL"))
+            << dialogs.messages().first().toStdString();
+    }
+}
+
+// An answer longer than any version or address answer fails with its reason, with or without
+// an announced length; the address values stay empty.
+TEST_F(UpdateProcess, AnOversizedTextAnswerFails)
+{
+    startHttp();
+    put(http.path("big.txt"), QByteArray(HttpTextLimit + 1, 'x'));
+    put(http.path("sites/default/files/ftpcimletoltes.kq"),
+        "ftp.ceg.hu#feltolto#jelszo#" + QByteArray(HttpTextLimit, 'x'));
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(http.port());
+    for (const char* prefix : {"", "/nolength"}) {
+        SCOPED_TRACE(prefix);
+        for (const char* mode : {"WININET", "INDY"}) {
+            SCOPED_TRACE(mode);
+            QString r;
+            bool ok = true;
+            HttpGetText(base + prefix + "/big.txt", mode, r, true, &ok);
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(r, QStringLiteral("The answer is longer than %1 bytes.").arg(HttpTextLimit));
+        }
+        put(path("settings.ini"),
+            QStringLiteral("[Transfer]\r\nWebServer=%1%2\r\n").arg(base, prefix).toLatin1());
+        g_ftpserver = "régi";
+        LoadFtpAddress();
+        EXPECT_TRUE(g_ftpserver.isEmpty());
+    }
+}
+
+// Progress shows a percentage only for a known size of the file being fetched: not before the
+// answer's header, not for an answer without a length, never from an earlier file's size.
+TEST_F(UpdateProcess, ProgressShowsNoPercentageForAnUnknownSize)
+{
+    startHttp();
+    put(http.path("sites/default/files/download/lista.xml"), QByteArray(300000, 'l'));
+    QStringList shown;
+    view.onRefresh = [&] { shown << logic.display.szazalek; };
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(http.port());
+    const struct {
+        const char* server;
+        qint64 earlier; // FExpectedSize left from an earlier file
+        const char* final;
+    } cases[] = {{"/nolength", 3, ""}, {"/nolength", 0, ""}, {"", 0, "100 %"}, {"", 7, "100 %"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.server) + " " + std::to_string(c.earlier));
+        put(path("settings.ini"),
+            QStringLiteral("[Transfer]\r\nWebServer=%1%2\r\n").arg(base, c.server).toLatin1());
+        QFile::remove(path("lista.xml"));
+        MuveletTablaLetrehoz(logic.cdsGlobalFtp);
+        queue("DOWNLOAD", "lista.xml");
+        logic.FExpectedSize = c.earlier;
+        logic.display.szazalek.clear();
+        shown.clear();
+        logic.MuveletFuttat("GET", false, false, false);
+        ASSERT_EQ(readBytes(path("lista.xml")).size(), 300000);
+        EXPECT_EQ(logic.display.szazalek, c.final);
+        EXPECT_EQ(logic.display.akt, "300000 b");
+        for (const QString& text : shown) {
+            EXPECT_FALSE(text.contains("nan") || text.contains("inf")) << text.toStdString();
+            if (!text.isEmpty()) {
+                EXPECT_LE(text.section(' ', 0, 0).toDouble(), 100.0) << text.toStdString();
+            }
+        }
+        EXPECT_TRUE(std::isfinite(logic.display.secondBarPercent));
+    }
 }
 
 TEST_F(UpdateProcess, HttpModeOfTheRunnerFetchesPackagesIntoTheProgramFolder)
@@ -363,4 +473,18 @@ TEST_F(UpdateProcess, AFailedVersionQueryEndsTheHttpRun)
     EXPECT_EQ(statusRows().size(), 1);
     EXPECT_EQ(statusRows().first().left(3), "NO|"); // the last row carries the failure
     EXPECT_EQ(dialogs.messages().last(), "Megtekinti a hibákat?");
+}
+
+// The newest package of the update folder is a symbolic link on a server without the machine
+// listing ("ls -l" lines): it is found under its own name and fetched through the link.
+TEST_F(UpdateProcess, ANewestPackageThatIsALinkIsFetched)
+{
+    startUpdateServer();
+    g_ftpuser = "unix";
+    ASSERT_TRUE(QFile::link("merkant100600.zip", ftp.path("pub/update/merkant100700.zip")));
+    update();
+    EXPECT_EQ(logic.chosen.name, "merkant100700.zip");
+    EXPECT_EQ(readBytes(path("merkant100700.zip")).size(), 200000);
+    EXPECT_FALSE(QFileInfo::exists(path("merkant100600.zip")));
+    EXPECT_EQ(logic.display.rows[2].kind, "OK");
 }

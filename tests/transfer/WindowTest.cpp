@@ -7,6 +7,7 @@
 #include "transfer/TransferArt.h"
 #include "transfer/uGlobalFTP.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -181,4 +182,21 @@ TEST_F(TransferWindow, ModalPagesReturnWhenClosed)
     EXPECT_FALSE(w->isVisible());
     ConfigRead("KQFTP");
     EXPECT_EQ(Param0, "fullupdate"); // "Mégsem" stores nothing
+}
+
+// The window's activation with a list file that cannot be read tells the operator and lets no
+// error out of the event handler; nothing runs.
+TEST_F(TransferWindow, ActivationWithADamagedListFileTellsAndRunsNothing)
+{
+    const QString file = path("lista/cdsGlobalFtp.cds");
+    put(file, "nem lista");
+    TfGlobalFTP other(nullptr, [&] { other.logic.FormCreate(file); });
+    other.logic.view = &view; // the run would close the real window
+    QEvent activate(QEvent::WindowActivate);
+    EXPECT_NO_THROW(QApplication::sendEvent(&other, &activate));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages().first().startsWith("Hiba a(z) \"" + file +
+                                                      "\" műveleti lista betöltése során!"));
+    EXPECT_EQ(other.logic.cdsMuvelet.recordCount(), 0);
+    EXPECT_EQ(view.closes, 0);
 }

@@ -74,6 +74,82 @@ TEST(FtpListing, OnlyPlainEntriesWithRealSizes)
     EXPECT_EQ(u[1].size, -1);
 }
 
+// Lines of real servers' listings: "ls -l" as vsftpd, ProFTPD and pyftpdlib send it (links
+// with their targets, devices, names with blanks and Hungarian letters, a missing group, ISO
+// dates) and MLSD facts. A link is a file under its own name, of unknown size; devices, pipes
+// and sockets are no entries.
+TEST(FtpListing, LinesOfRealServers)
+{
+    struct Case {
+        bool machine;
+        const char* line;
+        const char* name; // nullptr: no entry
+        bool folder;
+        qint64 size;
+    };
+    const Case cases[] = {
+        {false, "-rw-r--r--    1 1000     1000       200000 Dec 11 18:02 merkant100600.zip",
+         "merkant100600.zip", false, 200000},
+        {false,
+         "lrwxrwxrwx    1 ftp      ftp            17 Dec 12 09:16 merkant100700.zip -> "
+         "merkant100600.zip",
+         "merkant100700.zip", false, -1},
+        {false, "lrwxrwxrwx 1 ftp ftp 6 Dec 12 09:17 update -> ../upd", "update", false, -1},
+        {false, "lrwxrwxrwx 1 u g 9 Dec 12 09:17 új csomag.zip -> a b.zip", "új csomag.zip", false,
+         -1},
+        {false, "-rw-r--r--   1 ftp ftp      1234 Jan 05  2024 árvíztűrő tükörfúrógép.zip",
+         "árvíztűrő tükörfúrógép.zip", false, 1234},
+        {false, "-rw-r--r-- 1 ftp ftp 5 Dec 12 09:15  két  szóköz .zip", " két  szóköz .zip", false,
+         5},
+        {false, "drwxr-xr-x    2 ftp      ftp          4096 Dec 12 09:15 install", "install", true,
+         4096},
+        {false, "-rw-r--r--    1 ftp        99 Dec 12 09:15 csoport nélkül.txt",
+         "csoport nélkül.txt", false, 99},
+        {false, "-rw-r--r-- 1 ftp ftp 42 2024-01-05 10:00 iso.txt", "iso.txt", false, 42},
+        {false, "crw-rw-rw-    1 root     root       1,   3 Dec 12 09:00 null", nullptr, false, 0},
+        {false, "brw-rw----    1 root     disk       8,   0 Dec 12 09:00 sda", nullptr, false, 0},
+        {false, "prw-r--r--    1 ftp      ftp             0 Dec 12 09:00 cso", nullptr, false, 0},
+        {false, "srwxrwxrwx    1 ftp      ftp             0 Dec 12 09:00 aljzat", nullptr, false,
+         0},
+        {false, "total 48", nullptr, false, 0},
+        {false, "lrwxrwxrwx 1 ftp ftp 2 Dec 12 09:17 .. -> /", nullptr, false, 0},
+        {true,
+         "type=OS.unix=slink:/pub/update/merkant100600.zip;size=17;modify=20261212091600; "
+         "merkant100700.zip",
+         "merkant100700.zip", false, -1},
+        {true, "type=OS.unix=chr-1/3;modify=20261212090000; null", nullptr, false, 0},
+        {true, "type=file;size=1234;modify=20240105000000; árvíztűrő tükörfúrógép.zip",
+         "árvíztűrő tükörfúrógép.zip", false, 1234},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const QList<platform::FtpEntry> e =
+            platform::parseFtpListing(QByteArray(c.line) + "\r\n", c.machine, {});
+        if (!c.name) {
+            EXPECT_TRUE(e.isEmpty()) << e.value(0).name.toStdString();
+            continue;
+        }
+        ASSERT_EQ(e.size(), 1);
+        EXPECT_EQ(e[0].name, QString::fromUtf8(c.name));
+        EXPECT_EQ(e[0].isFolder, c.folder);
+        EXPECT_EQ(e[0].size, c.size);
+    }
+}
+
+// The plain name list follows the full listing's rule: no empty name, no folder or parent, no
+// path; a server that puts the folder before each name gives the name.
+TEST(FtpListing, NameListFollowsTheSameRule)
+{
+    const QByteArray nlst = "update.txt\r\n..\r\n.\r\nsub/\r\n/\r\nsub/..\r\n"
+                            "/pub/update/merkant100600.zip\r\nárvíztűrő.zip\r\n";
+    EXPECT_EQ(platform::parseFtpNameList(nlst, {}),
+              QStringList({"update.txt", "merkant100600.zip", "árvíztűrő.zip"}));
+    EXPECT_EQ(platform::parseFtpNameList(nlst, QStringLiteral("*")),
+              QStringList({"update.txt", "merkant100600.zip", "árvíztűrő.zip"}));
+    EXPECT_EQ(platform::parseFtpNameList(nlst, QStringLiteral("*.zip")),
+              QStringList({"merkant100600.zip", "árvíztűrő.zip"}));
+}
+
 class FtpSessionTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -343,4 +419,35 @@ TEST_F(FtpSessionTest, OperationsNeedAConnection)
     EXPECT_THROW(session.cwd(QStringLiteral("pub")), FtpError);
     EXPECT_THROW(session.nlst(QStringLiteral("*")), FtpError);
     EXPECT_EQ(session.size(QStringLiteral("a.txt")), -1);
+}
+
+// A real server's folder with a symbolic link: with the machine listing (MLSD) and with the
+// "ls -l" listing of a server without it, the link is a file under its own name, and fetching
+// that name gives the linked file.
+TEST_F(FtpSessionTest, SymbolicLinksAreFilesUnderTheirOwnNames)
+{
+    ASSERT_TRUE(QFile::link(QStringLiteral("merkant010600.zip"),
+                            server.path("pub/update/merkant010700.zip")));
+    writeFile(server.path("pub/update/árvíztűrő tükörfúrógép.zip"), "hu");
+    for (const char* user : {"user", "unix"}) {
+        SCOPED_TRACE(user);
+        FtpSession s;
+        s.options() = session.options();
+        s.options().user = QString::fromLatin1(user);
+        s.connect();
+        s.cwd(QStringLiteral("/pub/update"));
+        QStringList files;
+        for (const auto& e : s.list(QStringLiteral("*.zip"))) {
+            EXPECT_FALSE(e.isFolder) << e.name.toStdString();
+            files << e.name;
+        }
+        files.sort();
+        EXPECT_EQ(files, QStringList({"merkant010512.zip", "merkant010600.zip", "merkant010700.zip",
+                                      "árvíztűrő tükörfúrógép.zip"}));
+        const QString target = local(QStringLiteral("%1.zip").arg(QString::fromLatin1(user)));
+        s.retr(QStringLiteral("merkant010700.zip"), target);
+        EXPECT_EQ(readFile(target), "new");
+        s.retr(QStringLiteral("árvíztűrő tükörfúrógép.zip"), target, true);
+        EXPECT_EQ(readFile(target), "hu");
+    }
 }

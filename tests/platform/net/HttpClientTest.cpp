@@ -77,3 +77,29 @@ TEST_F(HttpClientTest, PollCancels)
     const auto a = http.get(url("/stall"));
     EXPECT_FALSE(a.ok);
 }
+
+// An answer past the limit fails with its reason and leaves no body, whether the server
+// announces its length or not; an answer of exactly the limit is taken.
+TEST_F(HttpClientTest, AnswersPastTheLimitFail)
+{
+    QFile big(server.path("big.bin"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(5000, 'b'));
+    big.close();
+    QFile exact(server.path("exact.bin"));
+    ASSERT_TRUE(exact.open(QIODevice::WriteOnly));
+    exact.write(QByteArray(1000, 'e'));
+    exact.close();
+    http.maxBodyBytes = 1000;
+    for (const char* prefix : {"", "/nolength"}) {
+        SCOPED_TRACE(prefix);
+        const auto a = http.get(url(QString::fromLatin1(prefix) + "/big.bin"));
+        EXPECT_FALSE(a.ok);
+        EXPECT_TRUE(a.tooLarge);
+        EXPECT_TRUE(a.body.isEmpty());
+        EXPECT_EQ(a.error, "The answer is longer than 1000 bytes.");
+        const auto e = http.get(url(QString::fromLatin1(prefix) + "/exact.bin"));
+        EXPECT_TRUE(e.ok) << e.error.toStdString();
+        EXPECT_EQ(e.body.size(), 1000);
+    }
+}
