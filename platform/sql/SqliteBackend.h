@@ -19,6 +19,7 @@ public:
     ~SqliteBackend() override;
 
     std::unique_ptr<SqlSession> open(const ConnectionSettings& settings) override;
+    SqlDialect dialect() const override { return SqlDialect::Sqlite; }
 
     QString path() const { return path_; }
 
