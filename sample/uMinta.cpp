@@ -208,14 +208,10 @@ void TfMinta::openForm(bool uj)
         return;
     guarded(
         [&] {
-            if (uj)
-                t.append();
-            else
-                t.edit();
             const bool kategoria =
                 KomponensJog(QStringLiteral("MEZO"), QStringLiteral("KATEGORIA"), {}, {}) &
                 JogEnabled;
-            ugyfelAdat_ = new TfUgyfelAdat(t, kategoria, this);
+            ugyfelAdat_ = new TfUgyfelAdat(t, uj, kategoria, this);
             ugyfelAdat_->setAttribute(Qt::WA_DeleteOnClose);
             connect(ugyfelAdat_, &QDialog::finished, this, [this, &t](int result) {
                 ugyfelAdat_ = nullptr;

@@ -31,11 +31,11 @@ QLineEdit* edit(QWidget* parent, const char* name, int maxLength)
 }
 } // namespace
 
-TfUgyfelAdat::TfUgyfelAdat(platform::DataSet& ugyfel, bool kategoriaSzerkesztheto, QWidget* parent)
-    : QDialog(parent), ugyfel_(ugyfel)
+TfUgyfelAdat::TfUgyfelAdat(platform::DataSet& ugyfel, bool uj, bool kategoriaSzerkesztheto,
+                           QWidget* parent)
+    : QDialog(parent), ugyfel_(ugyfel), uj_(uj)
 {
     setObjectName(QStringLiteral("fUgyfelAdat"));
-    const bool uj = ugyfel.state() == platform::DataSet::State::Insert;
     setWindowTitle(uj ? QStringLiteral("Új ügyfél") : QStringLiteral("Ügyfél módosítása"));
 
     edtNev = edit(this, "edtNev", 100);
@@ -52,6 +52,9 @@ TfUgyfelAdat::TfUgyfelAdat(platform::DataSet& ugyfel, bool kategoriaSzerkeszthet
     lblAzon = new QLabel(this);
     lblAzon->setObjectName(QStringLiteral("lblAzon"));
 
+    // A new record only for its defaults: it is given up at once and made again on saving.
+    if (uj)
+        ugyfel.append();
     edtNev->setText(text(ugyfel, "NEV"));
     edtIrsz->setText(text(ugyfel, "IRSZ"));
     edtVaros->setText(text(ugyfel, "VAROS"));
@@ -59,6 +62,8 @@ TfUgyfelAdat::TfUgyfelAdat(platform::DataSet& ugyfel, bool kategoriaSzerkeszthet
     edtOrszag->setText(text(ugyfel, "ORSZAG"));
     cmbKategoria->setEditText(text(ugyfel, "KATEGORIA"));
     lblAzon->setText(uj ? QStringLiteral("(mentéskor kap azonosítót)") : text(ugyfel, "UF_ID"));
+    if (uj)
+        ugyfel.cancel();
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Azonosító:"), lblAzon);
@@ -110,12 +115,18 @@ void TfUgyfelAdat::btnMentesClick()
                                edtVaros->text().trimmed(),  edtCim->text().trimmed(),
                                edtOrszag->text().trimmed(), cmbKategoria->currentText().trimmed()};
     try {
+        if (uj_)
+            ugyfel_.append();
+        else
+            ugyfel_.edit();
         for (size_t i = 0; i < std::size(kMezok); ++i)
             ugyfel_.fieldByName(QString::fromLatin1(kMezok[i])).setAsString(ertekek[i]);
         ugyfel_.post();
     } catch (const platform::Error& e) {
-        // The record stays in its editing state with the values typed; the operator may correct
-        // them and save again, or cancel.
+        // The typed values stay in the form; the operator may correct them and save again.
+        const auto state = ugyfel_.state();
+        if (state == platform::DataSet::State::Insert || state == platform::DataSet::State::Edit)
+            ugyfel_.cancel();
         EMsgShow(QStringLiteral("Hiba az ügyfél mentése során!\n\rEredeti hiba: ") + e.message());
         return;
     }
@@ -125,12 +136,4 @@ void TfUgyfelAdat::btnMentesClick()
 void TfUgyfelAdat::btnMegsemClick()
 {
     reject();
-}
-
-void TfUgyfelAdat::reject()
-{
-    const auto state = ugyfel_.state();
-    if (state == platform::DataSet::State::Insert || state == platform::DataSet::State::Edit)
-        ugyfel_.cancel();
-    QDialog::reject();
 }

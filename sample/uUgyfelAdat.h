@@ -11,15 +11,18 @@ namespace platform {
 class DataSet;
 }
 
-// The customer form: one customer of a dataset in insert or edit state, shown in edit fields.
-// "Mentés" checks the input, writes the fields and posts the record; the form closes only when
-// the record was stored (the identifier the server gave is then in the dataset). "Mégsem" cancels
-// the record. Wrong input or a refused save keeps every typed value in the form.
+// The customer form: a new customer, or the current one of a dataset, shown in edit fields while
+// the dataset stays as it is (its grid keeps showing every row). "Mentés" checks the input, then
+// appends or edits the record, writes the fields and posts it; the form closes only when the
+// record was stored (the identifier the server gave is then in the dataset). Wrong input or a
+// refused save keeps every typed value in the form and the dataset unchanged.
 class TfUgyfelAdat : public QDialog {
     Q_OBJECT
 public:
-    // kategoriaSzerkesztheto: the category may be changed (component rights of KATEGORIA).
-    TfUgyfelAdat(platform::DataSet& ugyfel, bool kategoriaSzerkesztheto, QWidget* parent = nullptr);
+    // uj: a new customer (the dataset's insert hooks give the defaults shown); otherwise the
+    // current record. kategoriaSzerkesztheto: the category may be changed (rights of KATEGORIA).
+    TfUgyfelAdat(platform::DataSet& ugyfel, bool uj, bool kategoriaSzerkesztheto,
+                 QWidget* parent = nullptr);
 
     QLineEdit* edtNev;
     QLineEdit* edtIrsz;
@@ -37,9 +40,7 @@ public:
     // The first input error, empty when the input can be saved.
     QString Ellenorzes() const;
 
-protected:
-    void reject() override;
-
 private:
     platform::DataSet& ugyfel_;
+    bool uj_;
 };

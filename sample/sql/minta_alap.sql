@@ -29,19 +29,19 @@ INSERT INTO JOGCOMP (JC_COMPTIP, JC_COMP, JC_FORM, JC_FORMVERZIO, JC_FORMTIP, JC
   ('GOMB', 'btnMasolat', 'fMinta', 0, '', 0, 3, 'F', 'T', 'F');
 
 INSERT INTO MEZOMEGNEV (MZ_AZON, MZ_TABLANEV, MZ_MEGNEV, MZ_HOSSZ) VALUES
-  ('UF_ID', 'UGYFEL', 'Azonosító', 8),
+  ('UF_ID', 'UGYFEL', 'Azonosító', 10),
   ('NEV', 'UGYFEL', 'Név', 26),
-  ('IRSZ', 'UGYFEL', 'Irsz.', 5),
+  ('IRSZ', 'UGYFEL', 'Irsz.', 6),
   ('VAROS', 'UGYFEL', 'Város', 14),
   ('CIM', 'UGYFEL', 'Cím', 24),
-  ('ORSZAG', 'UGYFEL', 'Ország', 12),
-  ('KATEGORIA', 'UGYFEL', 'Kategória', 11),
+  ('ORSZAG', 'UGYFEL', 'Ország', 15),
+  ('KATEGORIA', 'UGYFEL', 'Kategória', 13),
   ('UF_TOROLT', 'UGYFEL', 'Törölt', 5),
-  ('uf_rogzito', 'UGYFEL', 'Rögzítette', 12),
-  ('uf_rogzdatum', 'UGYFEL', 'Rögzítve', 17),
-  ('uf_modosito', 'UGYFEL', 'Módosította', 12),
-  ('uf_moddatum', 'UGYFEL', 'Módosítva', 17),
-  ('CIKK_ID', 'CIKKTORZS', 'Azonosító', 8),
+  ('uf_rogzito', 'UGYFEL', 'Rögzítette', 13),
+  ('uf_rogzdatum', 'UGYFEL', 'Rögzítve', 21),
+  ('uf_modosito', 'UGYFEL', 'Módosította', 13),
+  ('uf_moddatum', 'UGYFEL', 'Módosítva', 21),
+  ('CIKK_ID', 'CIKKTORZS', 'Azonosító', 10),
   ('CIKKSZAM', 'CIKKTORZS', 'Cikkszám', 10),
   ('MEGNEV', 'CIKKTORZS', 'Megnevezés', 30),
   ('ME', 'CIKKTORZS', 'Me.', 5),
@@ -53,3 +53,20 @@ INSERT INTO IMPTIPFEJ (ITF_AZON, ITF_TIP, ITF_SQL, ITF_FORMCSOP, ITF_HOVAFAJL, I
                        ITF_HOVATIP, ITF_HOVA, ITF_EXPORTBEJEGYZ) VALUES
   ('UGYFELLISTA', 'MSQ', 'select UF_ID, NEV, IRSZ, VAROS, CIM, KATEGORIA from UGYFEL order by NEV',
    'UGYFEL', 'ugyfellista.csv', 0, 'CSV', '', 0);
+
+-- The customer grid's columns in the order of a form (the table's order would put the address
+-- after the audit columns); captions and widths come from the dictionary above.
+INSERT INTO WWGRIDS (WG_GRIDNEV, WG_SORREND, WG_MEZO, WG_CIMKE, WG_HOSSZ, WG_LATHATO, WG_VEDETT,
+                     WG_JOG) VALUES
+  ('fMintadbgUgyfel', 1, 'UF_ID', 'UF_ID', 10, 'T', 'T', 0),
+  ('fMintadbgUgyfel', 2, 'NEV', 'NEV', 10, 'T', 'F', 0),
+  ('fMintadbgUgyfel', 3, 'IRSZ', 'IRSZ', 10, 'T', 'F', 0),
+  ('fMintadbgUgyfel', 4, 'VAROS', 'VAROS', 10, 'T', 'F', 0),
+  ('fMintadbgUgyfel', 5, 'CIM', 'CIM', 10, 'T', 'F', 0),
+  ('fMintadbgUgyfel', 6, 'KATEGORIA', 'KATEGORIA', 10, 'T', 'F', 0),
+  ('fMintadbgUgyfel', 7, 'ORSZAG', 'ORSZAG', 10, 'T', 'F', 0),
+  ('fMintadbgUgyfel', 8, 'uf_rogzito', 'uf_rogzito', 10, 'T', 'T', 0),
+  ('fMintadbgUgyfel', 9, 'uf_rogzdatum', 'uf_rogzdatum', 10, 'T', 'T', 0),
+  ('fMintadbgUgyfel', 10, 'uf_modosito', 'uf_modosito', 10, 'T', 'T', 0),
+  ('fMintadbgUgyfel', 11, 'uf_moddatum', 'uf_moddatum', 10, 'T', 'T', 0),
+  ('fMintadbgUgyfel', 12, 'UF_TOROLT', 'UF_TOROLT', 10, 'T', 'F', 0);

@@ -288,6 +288,9 @@ TEST_F(MintaProgram, EachUserSeesTheColumnsAndButtonsOfItsRights)
         EXPECT_EQ(window->dbgUgyfel->columnCaptions().value(column(window->dbgUgyfel, "VAROS")),
                   "Város");
         EXPECT_EQ(window->dbgUgyfel->model()->rowCount(), MintaDatabase::UgyfelDarab);
+        // The shipped layout puts the address before the audit columns.
+        EXPECT_EQ(window->dbgUgyfel->columnFields().mid(0, 5),
+                  QStringList({"UF_ID", "NEV", "IRSZ", "VAROS", "CIM"}));
         window.reset();
     }
 }
@@ -329,6 +332,12 @@ TEST_F(MintaProgram, ACustomerIsAddedChangedAndDeletedThroughTheForm)
     form = window->UgyfelAdat();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->lblAzon->text(), QString::number(id));
+    // While the form is open the grid still reads every row.
+    EXPECT_EQ(fGlobalDB->mstUgyfel->state(), platform::DataSet::State::Browse);
+    const QModelIndex other =
+        window->dbgUgyfel->model()->index(0, column(window->dbgUgyfel, "NEV"));
+    EXPECT_EQ(other.data().toString(),
+              rows("select NEV from UGYFEL order by NEV limit 1")[0][0].toString());
     form->edtVaros->clear();
     QTest::keyClicks(form->edtVaros, "Szentes");
     QTest::mouseClick(form->btnMentes, Qt::LeftButton);
