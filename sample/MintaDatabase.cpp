@@ -187,6 +187,7 @@ bool Biztosit(const QString& path, const QDateTime& now)
     QFile::remove(part);
     try {
         platform::SqliteBackend backend(part);
+        backend.setDurable(true); // on the disk before it gets its name
         std::unique_ptr<platform::SqlSession> session = backend.open({});
         Letrehoz(*session, now);
     } catch (const platform::Error& e) {

@@ -51,8 +51,9 @@ bool MintaIndul(const QString& executablePath, const MintaParancssor& parancssor
             if (MintaDatabase::Biztosit(kapcsolat.fajl, services().clock->now()))
                 naplo(1,
                       QStringLiteral("Új adatbázis: ") + QDir::toNativeSeparators(kapcsolat.fajl));
-            platform::SqlBackend::setDefaultBackend(
-                std::make_shared<platform::SqliteBackend>(kapcsolat.fajl));
+            auto beagyazott = std::make_shared<platform::SqliteBackend>(kapcsolat.fajl);
+            beagyazott->setDurable(true);
+            platform::SqlBackend::setDefaultBackend(beagyazott);
         } else {
             // Statements run in worker threads, so that the windows stay painted meanwhile.
             platform::SqlBackend::setDefaultBackend(std::make_shared<platform::ThreadedBackend>(

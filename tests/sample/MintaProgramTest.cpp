@@ -512,6 +512,24 @@ TEST_F(MintaProgram, ChosenCustomersAreCopiedThroughAStagingTableIntoACsvFile)
     EXPECT_EQ(QDir(tempDir.filePath("export")).entryList({"ugyfelmasolat*.csv"}).size(), 2);
 }
 
+TEST_F(MintaProgram, TheCustomerListOfTheImportTypeIsWrittenAsCsv)
+{
+    ASSERT_TRUE(indit());
+    belepAnna();
+    window->miUgyfelLista->trigger();
+    QFile csv(tempDir.filePath("export/ugyfellista.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << dialogs.messages().join('|').toStdString();
+    const QStringList lines = platform::fromCp1250(csv.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), MintaDatabase::UgyfelDarab + 1);
+    EXPECT_TRUE(lines[0].startsWith("UF_ID;NEV;IRSZ;VAROS;CIM;KATEGORIA"))
+        << lines[0].toStdString();
+    // In name order, as the import type's statement asks.
+    QStringList names;
+    for (int i = 1; i < lines.size(); ++i)
+        names << lines[i].section(';', 1, 1);
+    EXPECT_EQ(names.first(), rows("select NEV from UGYFEL order by NEV limit 1")[0][0].toString());
+}
+
 TEST_F(MintaProgram, TheUpdateCheckWithoutAWebServerSaysSoOnce)
 {
     ASSERT_TRUE(indit());
