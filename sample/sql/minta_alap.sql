@@ -29,7 +29,7 @@ INSERT INTO JOGCOMP (JC_COMPTIP, JC_COMP, JC_FORM, JC_FORMVERZIO, JC_FORMTIP, JC
   ('GOMB', 'btnMasolat', 'fMinta', 0, '', 0, 3, 'F', 'T', 'F');
 
 INSERT INTO MEZOMEGNEV (MZ_AZON, MZ_TABLANEV, MZ_MEGNEV, MZ_HOSSZ) VALUES
-  ('UF_ID', 'UGYFEL', 'Azonosító', 10),
+  ('UF_ID', 'UGYFEL', 'Azonosító', 11),
   ('NEV', 'UGYFEL', 'Név', 26),
   ('IRSZ', 'UGYFEL', 'Irsz.', 6),
   ('VAROS', 'UGYFEL', 'Város', 14),
@@ -41,10 +41,10 @@ INSERT INTO MEZOMEGNEV (MZ_AZON, MZ_TABLANEV, MZ_MEGNEV, MZ_HOSSZ) VALUES
   ('uf_rogzdatum', 'UGYFEL', 'Rögzítve', 21),
   ('uf_modosito', 'UGYFEL', 'Módosította', 13),
   ('uf_moddatum', 'UGYFEL', 'Módosítva', 21),
-  ('CIKK_ID', 'CIKKTORZS', 'Azonosító', 10),
-  ('CIKKSZAM', 'CIKKTORZS', 'Cikkszám', 10),
+  ('CIKK_ID', 'CIKKTORZS', 'Azonosító', 11),
+  ('CIKKSZAM', 'CIKKTORZS', 'Cikkszám', 11),
   ('MEGNEV', 'CIKKTORZS', 'Megnevezés', 30),
-  ('ME', 'CIKKTORZS', 'Me.', 5),
+  ('ME', 'CIKKTORZS', 'Me.', 7),
   ('EGYSEGAR', 'CIKKTORZS', 'Egységár', 11);
 
 INSERT INTO PARAMS (PA_KOD, PA_PARAMETER) VALUES ('LOGBEKAPCS', 'T');
