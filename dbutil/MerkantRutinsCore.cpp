@@ -5,6 +5,7 @@
 #include "platform/memtable/MemTable.h"
 #include "platform/sql/MsQuery.h"
 #include "platform/sql/MsTable.h"
+#include "platform/sql/SqlBackend.h"
 #include "runtime/Globals.h"
 #include "runtime/Messages.h"
 #include "runtime/Services.h"
@@ -114,6 +115,14 @@ platform::MsConnection* TMerkantRutinsCore::connection() const
     return msqExecute->connection();
 }
 
+QString TMerkantRutinsCore::tableText(const QString& tableName) const
+{
+    // An embedded database reads "#" as no part of a bare name: staging names go in brackets.
+    const platform::MsConnection* c = connection();
+    return c && c->dialect() == platform::SqlDialect::Sqlite ? SqlColumnName(tableName)
+                                                             : SqlObjectName(tableName);
+}
+
 void TMerkantRutinsCore::runExecute(const QString& text)
 {
     msqExecute->setSQL(text);
@@ -123,11 +132,15 @@ void TMerkantRutinsCore::runExecute(const QString& text)
 bool TMerkantRutinsCore::DropTempTable(const QString& tableName, QString& errorText)
 {
     errorText.clear();
-    const QString text = QStringLiteral("IF OBJECT_ID(N'tempdb..") + SqlLiteralText(tableName) +
-                         QStringLiteral("'") + QStringLiteral(", N") + QStringLiteral("'") +
-                         QStringLiteral("U") + QStringLiteral("'") +
-                         QStringLiteral(") IS NOT NULL ") + QStringLiteral("DROP TABLE ") +
-                         SqlObjectName(tableName) + QStringLiteral("; ");
+    // An embedded database keeps its staging tables beside the others and knows IF EXISTS.
+    const platform::MsConnection* c = connection();
+    const QString text =
+        c && c->dialect() == platform::SqlDialect::Sqlite
+            ? QStringLiteral("DROP TABLE IF EXISTS ") + tableText(tableName)
+            : QStringLiteral("IF OBJECT_ID(N'tempdb..") + SqlLiteralText(tableName) +
+                  QStringLiteral("'") + QStringLiteral(", N") + QStringLiteral("'") +
+                  QStringLiteral("U") + QStringLiteral("'") + QStringLiteral(") IS NOT NULL ") +
+                  QStringLiteral("DROP TABLE ") + SqlObjectName(tableName) + QStringLiteral("; ");
     try {
         runExecute(text);
         return true;
@@ -305,7 +318,9 @@ void TMerkantRutinsCore::CreateTableFromDataSet(DataSet* dataSet, const QString&
     if (query) {
         if (fieldsFromDataSet) {
             QString text = query->sql();
-            if (!text.toUpper().contains(QLatin1String(" TOP("))) {
+            if (connection() && connection()->dialect() == platform::SqlDialect::Sqlite) {
+                text += QStringLiteral(" limit 0"); // an embedded database knows no TOP
+            } else if (!text.toUpper().contains(QLatin1String(" TOP("))) {
                 const qsizetype at = text.indexOf(QLatin1String("select "), 0, Qt::CaseInsensitive);
                 if (at >= 0)
                     text.replace(at, 7, QStringLiteral("select TOP(0) "));
@@ -345,7 +360,7 @@ void TMerkantRutinsCore::CreateTableFromDataSet(DataSet* dataSet, const QString&
     }
 
     QString text =
-        QStringLiteral("create table ") + SqlObjectName(tableName) + QStringLiteral(" ( ");
+        QStringLiteral("create table ") + tableText(tableName) + QStringLiteral(" ( ");
     int columns = 0;
     platform::Field& rowName = cdsTableField->fieldByName(QStringLiteral("FIELDNAME"));
     platform::Field& rowType = cdsTableField->fieldByName(QStringLiteral("TYPE"));
@@ -398,7 +413,7 @@ int TMerkantRutinsCore::CopyRowsToTable(DataSet* dataSet, const QString& tableNa
                                       : SqlObjectName(fieldName));
         values << u':' + param;
     }
-    const QString text = QStringLiteral("insert into ") + SqlObjectName(tableName) +
+    const QString text = QStringLiteral("insert into ") + tableText(tableName) +
                          QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
                          QStringLiteral(" ) values ( ") + values.join(QStringLiteral(", ")) +
                          QStringLiteral(" ) ");

@@ -62,6 +62,10 @@ public:
                         platform::Progress* progress = nullptr, const QString& fieldName = {},
                         bool currentOnly = false);
 
+    // A table's name as the statements of this connection's dialect take it (staging tables "#..."
+    // in brackets on an embedded database).
+    QString tableText(const QString& tableName) const;
+
     // Column type letter of a dataset field type / of a catalogue type name.
     static QString typeLetterOfField(platform::FieldType type);
     static QString typeLetterOfCatalogue(const QString& typeName);

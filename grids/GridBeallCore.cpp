@@ -8,6 +8,7 @@
 #include "platform/memtable/MemTable.h"
 #include "platform/sql/MsCommand.h"
 #include "platform/sql/MsQuery.h"
+#include "platform/sql/SqlBackend.h"
 
 #include <algorithm>
 
@@ -102,7 +103,12 @@ void TGridBeallCore::GridBeallMegnyit(GridRef* settings, GridRef* target, const 
 void TGridBeallCore::GridBeallElokeszit()
 {
     msqStructure->close();
-    msqStructure->setSQL(structureSql);
+    // "top(0)" is SQL Server's; the condition alone gives no row on an embedded database too.
+    QString structure = structureSql;
+    if (msqStructure->connection() &&
+        msqStructure->connection()->dialect() == platform::SqlDialect::Sqlite)
+        structure.remove(QStringLiteral("top(0) "), Qt::CaseInsensitive);
+    msqStructure->setSQL(structure);
     msqStructure->open();
     if (!tempTableName.isEmpty() && rutins_) {
         QString error;

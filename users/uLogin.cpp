@@ -223,7 +223,7 @@ void TfLogin::FormShow()
     setWindowTitle(TLoginLogic::Caption(ProgramName));
     eJelszo->clear(); // a password typed for an earlier login is not kept for the next one
     try {
-        logic_.FormShow(ProgramName);
+        logic_.FormShow(ProgramShortName.isEmpty() ? ProgramName : ProgramShortName);
     } catch (...) {
         fillCombo(cbCsop, logic_.csopItems);
         throw;

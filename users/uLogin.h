@@ -37,6 +37,10 @@ public:
 
     TLoginLogic& logic() { return logic_; }
 
+    // The short name the program is looked up by in PROGRAM, for a program whose file name is
+    // not its short name (at most 10 characters); empty: ProgramName.
+    QString ProgramShortName;
+
     // Controls.
     QLabel* iWiVeP;
     QLabel* lJog;

@@ -96,6 +96,12 @@ std::shared_ptr<SqlBackend> MsConnection::backend() const
     return backend_;
 }
 
+SqlDialect MsConnection::dialect() const
+{
+    const std::shared_ptr<SqlBackend> b = backend_ ? backend_ : SqlBackend::defaultBackend();
+    return b ? b->dialect() : SqlDialect::SqlServer;
+}
+
 void MsConnection::setDefaultDialogsProvider(std::function<Dialogs*()> provider)
 {
     dialogsProvider() = std::move(provider);

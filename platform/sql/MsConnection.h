@@ -14,6 +14,7 @@ class Dialogs;
 class SqlBackend;
 class SqlSession;
 struct ConnectionSettings;
+enum class SqlDialect;
 
 // A server error or a failed open: carries the server's (or driver's) message text.
 class SqlError : public Error {
@@ -73,6 +74,8 @@ public:
     // The backend that opens sessions; nullptr means the process-wide default.
     void setBackend(std::shared_ptr<SqlBackend> backend);
     std::shared_ptr<SqlBackend> backend() const;
+    // The dialect of the backend's server (SQL Server unless the backend says otherwise).
+    SqlDialect dialect() const;
 
     // Where the statement display of queries on this connection shows statements.
     void setDialogs(Dialogs* d) { dialogs_ = d; }

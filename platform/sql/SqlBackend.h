@@ -56,12 +56,17 @@ public:
     virtual void rollback() = 0;
 };
 
+// The SQL a backend's server understands: SQL Server's T-SQL, or SQLite's dialect (an embedded
+// database file). Statements that have no portable form are chosen by it.
+enum class SqlDialect { SqlServer, Sqlite };
+
 // Opens sessions; one per kind of server access (ODBC, SQLite, scripted).
 class SqlBackend {
 public:
     virtual ~SqlBackend() = default;
     // Raises SqlError with the server's or driver's text when the open fails.
     virtual std::unique_ptr<SqlSession> open(const ConnectionSettings& settings) = 0;
+    virtual SqlDialect dialect() const { return SqlDialect::SqlServer; }
 
     // The process-wide default used by connections without a backend of their own.
     // Until one is set, it is the ODBC backend.

@@ -229,4 +229,22 @@ QString SqlText::quoteQualifiedName(const QString& dotted)
     return parts.join(u'.');
 }
 
+QStringList SqlText::splitScript(const QString& script)
+{
+    QStringList out;
+    QString statement;
+    for (const QString& line : script.split(u'\n')) {
+        if (line.trimmed().startsWith(QLatin1String("--")))
+            continue;
+        statement += line + u'\n';
+        if (line.trimmed().endsWith(u';')) {
+            out << statement.trimmed().chopped(1);
+            statement.clear();
+        }
+    }
+    if (!statement.trimmed().isEmpty())
+        out << statement.trimmed();
+    return out;
+}
+
 } // namespace platform

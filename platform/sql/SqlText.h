@@ -42,6 +42,9 @@ public:
     // A possibly qualified name ("dbo.UGYFEL", "[dbo].[a]]b]") with every part in brackets.
     // Parts already in well-formed brackets keep their name; anything else is one plain name.
     static QString quoteQualifiedName(const QString& dotted);
+    // The statements of a script: each ends with ";" at the end of a line (the ";" is dropped);
+    // lines beginning with "--" are comments; a last statement without ";" counts too.
+    static QStringList splitScript(const QString& script);
 };
 
 } // namespace platform

@@ -33,8 +33,10 @@ std::unique_ptr<SqlSession> SqliteBackend::open(const ConnectionSettings&)
     quoted.replace(u'\'', QLatin1String("''"));
     if (!q.exec(QStringLiteral("ATTACH DATABASE '%1' AS dbo").arg(quoted)))
         throw SqlError(QtSqlSession::errorText(q.lastError()));
-    q.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-    q.exec(QStringLiteral("PRAGMA dbo.synchronous = OFF"));
+    if (!durable_) {
+        q.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        q.exec(QStringLiteral("PRAGMA dbo.synchronous = OFF"));
+    }
     return session;
 }
 

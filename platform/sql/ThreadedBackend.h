@@ -20,6 +20,7 @@ public:
     ~ThreadedBackend() override;
 
     std::unique_ptr<SqlSession> open(const ConnectionSettings& settings) override;
+    SqlDialect dialect() const override { return inner_->dialect(); }
 
     const std::shared_ptr<SqlBackend>& inner() const { return inner_; }
 

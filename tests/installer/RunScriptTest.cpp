@@ -1,4 +1,5 @@
-// scripts/run.sh on a machine without a display: it says so before it installs or builds.
+// scripts/run.sh on a machine without a display: it says so before it installs or builds, for the
+// setup program and for the sample program.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -54,6 +55,18 @@ TEST(RunScript, WithoutADisplayItSaysSoFirstAndBuildsNothing)
     EXPECT_TRUE(r.errors.startsWith("No display is available")) << r.errors.toStdString();
     EXPECT_TRUE(r.errors.contains("--build-only"));
     EXPECT_EQ(r.ran, QStringList()); // neither installing nor building was tried
+}
+
+TEST(RunScript, TheSampleProgramToo)
+{
+    // Without a display "--sample" stops as the setup program does; with "--build-only" it builds.
+    const RunResult r = runScript({"--sample"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.errors.startsWith("No display is available")) << r.errors.toStdString();
+    EXPECT_EQ(r.ran, QStringList());
+    const RunResult b = runScript({"--sample", "--build-only"});
+    EXPECT_FALSE(b.errors.contains("No display")) << b.errors.toStdString();
+    EXPECT_FALSE(b.ran.isEmpty());
 }
 
 TEST(RunScript, BuildOnlyBuildsWithoutADisplay)

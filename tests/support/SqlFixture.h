@@ -5,6 +5,7 @@
 #include "platform/sql/ScriptedBackend.h"
 #include "platform/sql/SqlBackend.h"
 #include "platform/sql/SqliteBackend.h"
+#include "platform/sql/SqlText.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -43,18 +44,8 @@ public:
         QFile f(QStringLiteral(MERKANT_FIXTURES_DIR "/sql/") + name);
         if (!f.open(QIODevice::ReadOnly))
             throw platform::Error(QStringLiteral("Missing SQL fixture: ") + f.fileName());
-        QString statement;
-        for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
-            if (line.trimmed().startsWith(QLatin1String("--")))
-                continue;
-            statement += line + u'\n';
-            if (line.trimmed().endsWith(u';')) {
-                exec(statement.trimmed().chopped(1));
-                statement.clear();
-            }
-        }
-        if (!statement.trimmed().isEmpty())
-            exec(statement.trimmed());
+        for (const QString& statement : platform::SqlText::splitScript(QString::fromUtf8(f.readAll())))
+            exec(statement);
     }
 
     // Runs one statement with optional :name parameters.

@@ -8,6 +8,7 @@
 #include "runtime/uGlobalDB.h"
 #include "runtime/uGlobalRutins.h"
 #include "support/AppFixture.h"
+#include "support/ComboChoice.h"
 #include "support/SqlFixture.h"
 #include "users/ApplyJogMaszk.h"
 #include "users/KomponensJog.h"
@@ -83,17 +84,7 @@ protected:
         return out;
     }
 
-    // Opens the box's list and clicks the entry, as a user chooses.
-    void choose(QComboBox* box, const QString& text)
-    {
-        const int i = box->findText(text);
-        ASSERT_GE(i, 0) << text.toStdString();
-        box->showPopup();
-        QAbstractItemView* view = box->view();
-        const QRect r = view->visualRect(view->model()->index(i, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
-        ASSERT_EQ(box->currentText(), text);
-    }
+    void choose(QComboBox* box, const QString& text) { ChooseInCombo(box, text); }
 
     void typePassword(const QString& text)
     {
