@@ -154,13 +154,19 @@ TEST_F(SpreadsheetExport, TemplateFilledOnItsExportSheet)
 
 TEST_F(SpreadsheetExport, TemplateFailures)
 {
-    // A workbook that cannot be opened: no message, nothing written.
+    // A workbook that cannot be opened: one message that names it, nothing written.
     writeBytes(path("rossz.xlsx"), "nem munkafüzet");
     auto t = sample();
     bool failed = false;
     EXPECT_FALSE(ExcelExport(t.get(), path("rossz.xlsx"), false, false, &failed));
     EXPECT_TRUE(failed);
-    EXPECT_TRUE(dialogs.records.empty());
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].startsWith(
+        QStringLiteral("A(z) %1 munkafüzet nem nyitható meg!\rEredeti hiba: ")
+            .arg(path("rossz.xlsx"))))
+        << dialogs.messages()[0].toStdString();
+    EXPECT_EQ(readBytes(path("rossz.xlsx")), "nem munkafüzet");
+    dialogs.records.clear();
 
     // Without an EXPORT-like sheet the last sheet is filled; more than 130 fields fail there.
     const QString file = copyOf("ado_template.xlsx");
@@ -181,6 +187,49 @@ TEST_F(SpreadsheetExport, TemplateFailures)
     book.open(file);
     EXPECT_EQ(book.cell(1, 1, 1).toString(), "KOD") << "the last sheet, Adat";
     EXPECT_EQ(book.cell(0, 1, 1).toString(), QStringLiteral("első lap"));
+}
+
+// A text longer than a cell holds stops the export with a message that names its record and
+// field; no new workbook is written and a template stays as it was.
+TEST_F(SpreadsheetExport, TooLongTextNamesItsRecordAndField)
+{
+    const QString file = copyOf("template.xlsx");
+    const QByteArray before = readBytes(file);
+    const struct {
+        const char* name;
+        QString target;
+        QString message;
+    } cases[] = {
+        {"new workbook",
+         {},
+         QStringLiteral(
+             "Hiba történt az exportálás folyamata alatt!\rA(z) 2. rekord MEGJ mezőjének "
+             "szövege 40000 karakter; egy cellába legfeljebb 32767 karakter fér. Nem "
+             "készült munkafüzet.")},
+        {"template", file,
+         QStringLiteral("Hiba az EXCEL export során!\rEredeti hiba: A(z) 2. rekord MEGJ mezőjének "
+                        "szövege 40000 karakter; egy cellába legfeljebb 32767 karakter fér. A "
+                        "munkafüzet nem változott.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto t = sample();
+        t->next();
+        t->edit();
+        t->field(5).setValue(QString(40000, u'x'));
+        t->post();
+        dialogs.records.clear();
+        bool failed = false;
+        EXPECT_FALSE(ExcelExport(t.get(), c.target, false, false, &failed));
+        EXPECT_TRUE(failed);
+        ASSERT_EQ(dialogs.records.size(), 1u);
+        EXPECT_TRUE(dialogs.records[0].text.startsWith(c.message))
+            << dialogs.records[0].text.toStdString();
+        EXPECT_TRUE(opened().empty());
+    }
+    EXPECT_FALSE(QDir(path("export")).exists() &&
+                 !QDir(path("export")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(readBytes(file), before);
 }
 
 } // namespace
