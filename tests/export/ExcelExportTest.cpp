@@ -249,6 +249,7 @@ TEST_F(SpreadsheetExport, FilledTemplateWithFormulasReadsRightInASpreadsheetProg
     EXPECT_EQ(py.value("names").toObject(),
               (QJsonObject{{"Regiek", "#REF!"}, {"Sulyok", "Export!$D$2:$D$4"}}));
     EXPECT_EQ(py.value("print").toObject().value("Export").toArray(), QJsonArray{"$A$1:$H$4"});
+    EXPECT_EQ(py.value("merged").toObject().value("Export").toArray(), QJsonArray{"A6:E6"});
     EXPECT_EQ(OpenpyxlCell(py, "Export", "B3").value("v").toDouble(), 2);
 
     // The figures LibreOffice shows.

@@ -16,7 +16,8 @@
 // {"sheets": [...], "cells": {sheet: {"A1": {"v", "t", "fmt", "bold"}}}, "widths": {sheet:
 // {letter: width}}, "size": {sheet: [rows, columns]}, "tables": {sheet: {name: range}},
 // "cf": {sheet: {ranges: [formulas]}}, "dv": {sheet: {ranges: formula1}}, "links": {sheet:
-// {cell: target}}, "print": {sheet: area}, "names": {name: formula}}. With values, a formula
+// {cell: target}}, "print": {sheet: area}, "merged": {sheet: [ranges]}, "names": {name:
+// formula}}. With values, a formula
 // cell gives its stored result instead of its formula.
 inline QJsonObject ReadWithOpenpyxl(const QString& path, bool values = false)
 {
