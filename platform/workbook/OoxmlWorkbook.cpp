@@ -268,6 +268,17 @@ struct OoxmlWorkbook::Impl {
         }
         auto at(int column) { return at(*this, column); }
         auto at(int column) const { return at(*this, column); }
+        // Puts the index in column order; a damaged file may list cells out of order or twice:
+        // the first of a column counts.
+        void sort()
+        {
+            std::stable_sort(cells.begin(), cells.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            cells.erase(
+                std::unique(cells.begin(), cells.end(),
+                            [](const auto& a, const auto& b) { return a.first == b.first; }),
+                cells.end());
+        }
     };
     struct Table {
         std::string part;
@@ -920,13 +931,7 @@ void OoxmlWorkbook::open(const QString& path)
                     col = cc;
                     row.cells.emplace_back(cc, c);
                 }
-                // A damaged file may list cells out of order: the first of a column counts.
-                std::stable_sort(row.cells.begin(), row.cells.end(),
-                                 [](const auto& a, const auto& b) { return a.first < b.first; });
-                row.cells.erase(
-                    std::unique(row.cells.begin(), row.cells.end(),
-                                [](const auto& a, const auto& b) { return a.first == b.first; }),
-                    row.cells.end());
+                row.sort();
             }
             // The sheet's tables, which move with its columns.
             sheet->relsPart = relsPartOf(sheet->part);
@@ -1188,6 +1193,7 @@ void OoxmlWorkbook::deleteColumns(int sheet, int count)
                 setAttr(f, "ref", shiftRangeList(qs(f.attribute("ref").value()), del));
             r.cells.emplace_back(col, c);
         }
+        r.sort();
     }
     // Formulas on every sheet that point into this one.
     for (auto& sh : d->sheets)
