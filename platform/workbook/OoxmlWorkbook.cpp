@@ -900,6 +900,11 @@ void OoxmlWorkbook::open(const QString& path)
             auto sheet = std::make_unique<Impl::Sheet>();
             sheet->name = qs(s.attribute("name").value());
             sheet->part = targets[relationshipId(s)];
+            // A damaged file may name one part for two sheets: it is the first one's alone
+            // (both written back to it would overwrite each other).
+            if (std::any_of(fresh->sheets.begin(), fresh->sheets.end(),
+                            [&](const auto& other) { return other->part == sheet->part; }))
+                continue;
             const std::string data = Impl::readEntry(z, sheet->part, false);
             if (data.empty())
                 continue; // a chart sheet or a missing part: not a worksheet
