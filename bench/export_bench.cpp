@@ -5,6 +5,9 @@
 //   Xlsx / XlsxBareLoop: ExcelExport's new workbook against a plain libxlsxwriter loop writing
 //                        the same cells in constant-memory mode
 //   TaggedDocument: DocumentExport of one header and the 200,000 rows as line records
+//   TemplateFill: ExcelExport into a workbook template (its old columns deleted, header, rows,
+//                 text formats and widths written, saved); the last line gives its time against
+//                 the new workbook's (Xlsx)
 // BENCH_KEEP=<folder> copies each output file there (to compare outputs between builds);
 // BENCH_STREAM=<n> sets how often the tagged document writes finished elements (0: at the end).
 // Each reports peak_extra_mb: the growth of the process's peak resident size during the run
@@ -19,6 +22,7 @@
 #include "platform/sql/SqlBackend.h"
 #include "platform/sql/SqliteBackend.h"
 #include "platform/text/Cp1250.h"
+#include "platform/workbook/XlsxWriter.h"
 #include "runtime/Environment.h"
 #include "runtime/GlobalRutinsCore.h"
 #include "runtime/Globals.h"
@@ -33,8 +37,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <malloc.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -148,8 +155,29 @@ World& world()
     return *w;
 }
 
+// The fastest wall-clock time of each benchmark's runs, in milliseconds.
+std::map<std::string, double>& bestMs()
+{
+    static std::map<std::string, double> m;
+    return m;
+}
+
+// Runs the body once and keeps its time under the name when it is the fastest so far.
+template <typename F> void timed(const char* name, F&& body)
+{
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (!name)
+        return;
+    auto [it, fresh] = bestMs().emplace(name, ms);
+    if (!fresh)
+        it->second = std::min(it->second, ms);
+}
+
 // Runs one export per iteration and reports its memory.
-template <typename F> void run(benchmark::State& state, F&& body)
+template <typename F> void run(benchmark::State& state, F&& body, const char* name = nullptr)
 {
     World& w = world();
     double extra = 0;
@@ -157,7 +185,7 @@ template <typename F> void run(benchmark::State& state, F&& body)
         malloc_trim(0); // freed memory kept by the allocator would hide the run's growth
         const long base = statusKb("VmRSS:");
         resetPeak();
-        body(w);
+        timed(name, [&] { body(w); });
         extra = std::max(extra, (statusKb("VmHWM:") - base) / 1024.0);
     }
     state.counters["peak_extra_mb"] = extra;
@@ -238,10 +266,54 @@ void Xml(benchmark::State& state)
 
 void Xlsx(benchmark::State& state)
 {
-    run(state, [](World& w) {
-        QDir(w.dir.path() + "/export").removeRecursively();
-        ExcelExport(w.table.get(), {}, false, false);
-    });
+    run(
+        state,
+        [](World& w) {
+            QDir(w.dir.path() + "/export").removeRecursively();
+            ExcelExport(w.table.get(), {}, false, false);
+        },
+        "Xlsx");
+}
+
+// A template as users keep them: a first sheet of their own and the export sheet holding the
+// previous export's 12 columns of a few rows, with a header and widths. Each run fills a fresh
+// copy (the copying is outside the timing).
+void TemplateFill(benchmark::State& state)
+{
+    World& w = world();
+    const QString tmpl = w.dir.path() + "/sablon.xlsx";
+    if (!QFile::exists(tmpl)) {
+        platform::XlsxWriter book(tmpl);
+        book.addSheet(QStringLiteral("Összesítő"));
+        book.writeString(1, 1, QStringLiteral("Saját lap"));
+        book.addSheet(QStringLiteral("Export"));
+        for (int c = 1; c <= 12; ++c) // rows in order: the writer streams them
+            book.writeString(1, c, QStringLiteral("régi %1").arg(c), book.format(true));
+        for (int r = 2; r <= 20; ++r)
+            for (int c = 1; c <= 12; ++c)
+                book.writeNumber(r, c, r * c);
+        book.setColumnWidth(1, 12, 14);
+        book.close();
+    }
+    const QString file = w.dir.path() + "/kitoltott.xlsx";
+    double extra = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(file);
+        QFile::copy(tmpl, file);
+        malloc_trim(0);
+        const long base = statusKb("VmRSS:");
+        resetPeak();
+        state.ResumeTiming();
+        bool failed = true;
+        timed("TemplateFill", [&] { ExcelExport(w.table.get(), file, false, false, &failed); });
+        if (failed)
+            state.SkipWithError("the template fill failed");
+        extra = std::max(extra, (statusKb("VmHWM:") - base) / 1024.0);
+    }
+    state.counters["peak_extra_mb"] = extra;
+    state.counters["file_mb"] = QFileInfo(file).size() / 1048576.0;
+    keep(file);
 }
 
 // The same cells through libxlsxwriter directly: header, strings, numbers, dates.
@@ -348,6 +420,7 @@ BENCHMARK(Xml)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Xlsx)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(XlsxBareLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(TaggedDocument)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(TemplateFill)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
@@ -360,6 +433,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    const auto& best = bestMs();
+    if (best.count("TemplateFill") && best.count("Xlsx"))
+        std::printf("template fill / new workbook (%d rows x 12): %.0f ms / %.0f ms = %.2f\n",
+                    kRows, best.at("TemplateFill"), best.at("Xlsx"),
+                    best.at("TemplateFill") / best.at("Xlsx"));
     worldHolder().reset();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "export/DocumentExport.h"
 #include "export/FamilyFormat.h"
 #include "export/NumberText.h"
+#include "export/XmlText.h"
 #include "export/uExport2Excel.h"
 #include "platform/Error.h"
 #include "platform/memtable/MemTable.h"
@@ -429,8 +430,13 @@ private:
 
     void frame()
     {
-        openDataSet(ExportDataSet);
         const QString format = ExportFormat.trimmed().toUpper();
+        static const QStringList known{"EXCEL", "CSV", "CDS", "VAGOLAP", "XML", "KQS", "ADO"};
+        if (!known.contains(format))
+            throw Refusal{QStringLiteral("Ismeretlen exportálási formátum: \"%1\". Nem "
+                                         "készült export.")
+                              .arg(ExportFormat.trimmed())};
+        openDataSet(ExportDataSet);
         if (format == QLatin1String("EXCEL"))
             excel();
         if (format == QLatin1String("CSV"))
@@ -441,9 +447,13 @@ private:
             clipboard();
         if (format == QLatin1String("XML"))
             xml();
-        exportMarks();
-        if (format == QLatin1String("KQS"))
+        // The marks of a document are written once the document is in place.
+        if (format != QLatin1String("KQS"))
+            exportMarks();
+        if (format == QLatin1String("KQS")) {
             kqs();
+            exportMarks();
+        }
         if (format == QLatin1String("ADO"))
             ado();
     }
@@ -617,13 +627,17 @@ private:
         if (isQuery(&ds)) {
             QString sql = static_cast<MsQuery&>(ds).sql();
             sql = removeFirst(sql, QStringLiteral("select * from ")).trimmed();
+            // A quoted identifier ([dbo].[Vevo], "Vevo") names the table without its quotes.
+            static const QRegularExpression quotes(QStringLiteral("[\\[\\]\"`]"));
+            sql.remove(quotes);
             sql = removeFirst(sql, QStringLiteral("dbo.")).trimmed();
             const int blank = sql.indexOf(QRegularExpression(QStringLiteral("\\s")));
             name = blank < 0 ? sql : sql.left(blank);
         } else {
             name = objectNameOf(&ds);
         }
-        return removeFirst(name.toLower(), QStringLiteral("dbo."));
+        return XmlName(removeFirst(name.toLower(), QStringLiteral("dbo.")),
+                       QStringLiteral("export"));
     }
 
     // A value of the XML format: NULL, a number with a point, a date "yyyy-mm-dd hh:nn:ss" or
@@ -649,7 +663,7 @@ private:
             out += QLatin1String(buf);
         } else {
             // A "]]>" inside the value would end the section: it is split over two sections.
-            QString text = f.asString();
+            QString text = XmlText(f.asString());
             if (text.contains(QLatin1String("]]>")))
                 text.replace(QLatin1String("]]>"), QLatin1String("]]]]><![CDATA[>"));
             out += QLatin1String("<![CDATA[");
@@ -669,7 +683,7 @@ private:
         startProgress(progress_, ds);
         QStringList open, close;
         for (int i = 0; i < ds.fieldCount(); ++i) {
-            const QString tag = ds.field(i).fieldName().toLower();
+            const QString tag = XmlName(ds.field(i).fieldName().toLower(), QStringLiteral("_"));
             open << QStringLiteral("    <") + tag + u'>';
             close << QStringLiteral("</") + tag + QStringLiteral(">\r\n");
         }
@@ -737,8 +751,21 @@ private:
                                          "neve nem tartalmazhat mappát.")
                               .arg(azon)};
         const QString templatePath = ExportFolder + azon + QStringLiteral(".txt");
+        MsQuery& header = *core_->msqImpTipBol;
+        if (it_.text("ITF_TIP") != QLatin1String("MSQ"))
+            throw Refusal{QStringLiteral("A KQS exporthoz az importálási típus forrása \"MSQ\" "
+                                         "lekérdezés kell legyen (ITF_TIP: \"%1\"). Nem készült "
+                                         "dokumentum.")
+                              .arg(it_.text("ITF_TIP"))};
+        if (ExportDataSet != &header || !header.active())
+            throw Refusal{QStringLiteral("Az importálási típus lekérdezése nem futott le (az "
+                                         "adatbázis nem egyezik). Nem készült dokumentum.")};
+        if (header.isEmpty())
+            throw Refusal{QStringLiteral("Nincs exportálható adat: a lekérdezés egy sort sem "
+                                         "adott. Nem készült dokumentum.")};
         MsQuery* lines = core_->msqImpTipBol2->active() ? core_->msqImpTipBol2 : nullptr;
-        DocumentExport(templatePath, 0, core_->msqImpTipBol, lines, nullptr);
+        if (DocumentExport(templatePath, 0, &header, lines, nullptr).isEmpty())
+            throw Refusal{QStringLiteral("Nem készült dokumentum: nincs kiválasztott sablon.")};
     }
 
     void ado();
@@ -916,7 +943,11 @@ QString ExportTargetFile(const QString& extension)
     const QString dotExt = u'.' + extension;
     const QString target = base.contains(dotExt, Qt::CaseInsensitive) ? base : base + dotExt;
     if (QFileInfo::exists(target)) {
-        const QString aside = base + stamp(QStringLiteral("yyyymmddhhnnss"), now()) + dotExt;
+        // Within the same second the stamped name may be taken already: a number follows it.
+        const QString stamped = base + stamp(QStringLiteral("yyyymmddhhnnss"), now());
+        QString aside = stamped + dotExt;
+        for (int n = 2; QFileInfo::exists(aside); ++n)
+            aside = stamped + u'_' + QString::number(n) + dotExt;
         if (!QFile::rename(target, aside))
             throw platform::Error(
                 QStringLiteral("A(z) %1 fájl nem nevezhető át: %2").arg(target, aside));

@@ -4,6 +4,7 @@
 #include "export/ExportObjects.h"
 #include "export/FamilyFormat.h"
 #include "export/TaggedXmlWriter.h"
+#include "platform/Error.h"
 #include "platform/memtable/MemTable.h"
 #include "platform/sql/MsQuery.h"
 #include "platform/text/Cp1250.h"
@@ -106,8 +107,8 @@ void openDefault(MsQuery& q, const QString& sql, const QString& param, int invoi
 
 } // namespace
 
-void DocumentExport(const QString& templatePath, int invoiceId, platform::DataSet* header,
-                    platform::DataSet* lines, platform::DataSet* summary)
+QString DocumentExport(const QString& templatePath, int invoiceId, platform::DataSet* header,
+                       platform::DataSet* lines, platform::DataSet* summary)
 {
     TGlobalRutinsCore* core = GlobalRutinsCore();
     TExportObjects& objects = TExportObjects::instance();
@@ -124,7 +125,7 @@ void DocumentExport(const QString& templatePath, int invoiceId, platform::DataSe
         if (!QFileInfo(path).isFile())
             path = services().dialogs->openFile(QString(), folder, QStringLiteral("*.txt|*.txt"));
         if (path.isEmpty())
-            return;
+            return {};
     }
 
     const QFileInfo info(path);
@@ -171,6 +172,10 @@ void DocumentExport(const QString& templatePath, int invoiceId, platform::DataSe
     dictionary.open();
 
     AppendTemplateLines(cdsTemp, platform::readCp1250File(path).split(u'\n'));
+    if (cdsTemp.isEmpty())
+        throw platform::Error(QStringLiteral("Hibás sablon: a(z) %1 sablon üres, nem készül "
+                                             "belőle dokumentum.")
+                                  .arg(path));
     cdsTemp.setIndexFieldNames(QStringLiteral("SORSZ"));
     objects.cdsTemp2->loadFromBytes(cdsTemp.saveToBytes());
 
@@ -190,9 +195,8 @@ void DocumentExport(const QString& templatePath, int invoiceId, platform::DataSe
     TaggedXmlWriter writer(cdsTemp, *objects.cdsKQDT1, *objects.cdsKQDT2, *objects.msqImpTipMezoKer,
                            &dictionary, settings);
     writer.setDataSets(header, lines, summary);
-    if (name == QLatin1String("EDITESCOINV"))
-        writer.WriteInvoiceDocument();
-    else
-        writer.WriteTaggedDocument();
+    const QString written = name == QLatin1String("EDITESCOINV") ? writer.WriteInvoiceDocument()
+                                                                 : writer.WriteTaggedDocument();
     services().waiter->wait(100);
+    return written;
 }

@@ -1,6 +1,7 @@
 #include "export/TaggedXmlWriter.h"
 
 #include "export/FamilyFormat.h"
+#include "export/XmlText.h"
 #include "platform/Error.h"
 #include "platform/memtable/MemTable.h"
 #include "platform/sql/MsQuery.h"
@@ -12,11 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryFile>
+#include <QUuid>
 #include <filesystem>
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 using platform::DataSet;
 using platform::FieldType;
@@ -71,6 +69,25 @@ void copyTable(MemTable& from, MemTable& to)
 }
 
 } // namespace
+
+// The file the finished elements go to, beside the output. It is made as any new file is (the
+// process's file mode mask applies to it alone) and removed unless it became the document.
+class TaggedXmlWriter::StreamFile : public QFile {
+public:
+    explicit StreamFile(const QString& folder)
+        : QFile(QDir(folder).filePath(QStringLiteral(".~") +
+                                      QUuid::createUuid().toString(QUuid::Id128).left(12) +
+                                      QStringLiteral(".tmp")))
+    {}
+    ~StreamFile() override
+    {
+        if (!keep) {
+            close();
+            remove();
+        }
+    }
+    bool keep = false;
+};
 
 TaggedXmlWriter::TaggedXmlWriter(MemTable& tmpl, MemTable& kqdt1, MemTable& kqdt2,
                                  platform::MsQuery& fieldLookup, DataSet* dictionary,
@@ -231,7 +248,8 @@ void TaggedXmlWriter::createDocument()
     pugi::xml_node decl = doc_->append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
     decl.append_attribute("encoding") = "UTF-8";
-    root_ = doc_->append_child(settings_.rootName.toUtf8().constData());
+    root_ = doc_->append_child(
+        XmlName(settings_.rootName, QStringLiteral("forms")).toUtf8().constData());
     // Elements attached nowhere wait here; this holder is left out of the file.
     detached_ = doc_->append_child("detached");
     for (auto& n : levelNodes_)
@@ -373,8 +391,8 @@ void TaggedXmlWriter::streamFinished()
     if (openElements_.empty()) {
         if (!canOpen(root_))
             return;
-        stream_ = std::make_unique<QTemporaryFile>(QDir(outputFolder()).filePath(".~XXXXXX.tmp"));
-        if (!stream_->open()) {
+        stream_ = std::make_unique<StreamFile>(outputFolder());
+        if (!stream_->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             stream_.reset();
             return; // the whole document is written at the end instead
         }
@@ -394,7 +412,7 @@ pugi::xml_node TaggedXmlWriter::newElement(const QString& name)
     if (!doc_)
         createDocument();
     ++madeSinceStream_;
-    return detached_.append_child(name.toUtf8().constData());
+    return detached_.append_child(XmlName(name, QStringLiteral("_")).toUtf8().constData());
 }
 
 void TaggedXmlWriter::nodeContent(pugi::xml_node node, pugi::xml_node parent, const Row& row,
@@ -404,18 +422,21 @@ void TaggedXmlWriter::nodeContent(pugi::xml_node node, pugi::xml_node parent, co
     const QString spec = row.atrib;
     if (invoice || spec.contains(QLatin1String("KQDS"))) {
         if (!spec.isEmpty())
-            node.append_attribute(outputName.toUtf8().constData()) = value.toUtf8().constData();
+            node.append_attribute(XmlName(outputName, QStringLiteral("_")).toUtf8().constData()) =
+                XmlText(value).toUtf8().constData();
     } else if (!spec.isEmpty()) {
         for (const AttributePair& a : ParseAttributePairs(spec))
-            node.append_attribute(a.name.toUtf8().constData()) = a.value.toUtf8().constData();
+            node.append_attribute(XmlName(a.name, QStringLiteral("_")).toUtf8().constData()) =
+                XmlText(a.value).toUtf8().constData();
     }
     if (row.tip.contains(QLatin1String("DATA:"))) {
+        const QByteArray text = XmlText(value).toUtf8();
         if (invoice)
-            node.append_child(pugi::node_pcdata).set_value(value.toUtf8().constData());
+            node.append_child(pugi::node_pcdata).set_value(text.constData());
         else if (!value.trimmed().isEmpty())
             node.append_child(textField && !settings_.plainContent ? pugi::node_cdata
                                                                    : pugi::node_pcdata)
-                .set_value(value.toUtf8().constData());
+                .set_value(text.constData());
     }
     if (parent) {
         // Moving keeps the element's subtree; a detached element lives in detached_.
@@ -458,7 +479,8 @@ void TaggedXmlWriter::writeRow(const Row& row)
             const QString value = rowValue(row, false, outputName, textField);
             if (!doc_)
                 createDocument();
-            pugi::xml_node found = doc_->child(row.mezo.toUtf8().constData());
+            pugi::xml_node found =
+                doc_->child(XmlName(row.mezo, QStringLiteral("_")).toUtf8().constData());
             levelNodes_[1] = found ? found : newElement(row.mezo);
             nodeContent(levelNodes_[1], {}, row, value, outputName, textField, false);
         }
@@ -547,6 +569,10 @@ QString TaggedXmlWriter::WriteTaggedDocument()
 
     const QString path = outputPath();
     if (header_ && header_->active() && !header_->isEmpty()) {
+        if (!doc_)
+            throw platform::Error(QStringLiteral("Hibás sablon: a(z) %1 sablonnak nincs 0-5. "
+                                                 "szintű sora, nem készül belőle dokumentum.")
+                                      .arg(settings_.templatePath));
         save(path);
         LastDocumentFile = path;
         return path;
@@ -576,7 +602,8 @@ QString TaggedXmlWriter::WriteInvoiceDocument()
                 if (row.level == 0 || !doc_)
                     createDocument();
                 if (row.level == 1) {
-                    levelNodes_[1] = doc_->child(row.mezo.toUtf8().constData());
+                    levelNodes_[1] =
+                        doc_->child(XmlName(row.mezo, QStringLiteral("_")).toUtf8().constData());
                 } else if (row.level >= 2 && row.level <= 5) {
                     QString outputName;
                     bool textField = false;
@@ -636,18 +663,12 @@ void TaggedXmlWriter::save(const QString& path)
         stream_->close();
         std::error_code ec;
         if (ok) {
-#ifdef Q_OS_UNIX
-            // A new file's usual permissions, as a file saved whole gets them.
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            ::chmod(QFile::encodeName(stream_->fileName()).constData(), 0666 & ~mask);
-#endif
             std::filesystem::rename(QFile::encodeName(stream_->fileName()).toStdString(),
                                     QFile::encodeName(path).toStdString(), ec);
             ok = !ec;
         }
         if (ok)
-            stream_->setAutoRemove(false);
+            stream_->keep = true;
         const QString reason = ec ? QString::fromStdString(ec.message()) : error;
         stream_.reset();
         if (!ok)

@@ -9,8 +9,6 @@
 #include <unordered_set>
 #include <vector>
 
-class QTemporaryFile;
-
 namespace platform {
 class DataSet;
 class MemTable;
@@ -113,7 +111,8 @@ private:
 
     // The file the finished elements go to (beside the output), the elements whose start tag
     // is written already (a path from root_ down), and the elements made since the last write.
-    std::unique_ptr<QTemporaryFile> stream_;
+    class StreamFile;
+    std::unique_ptr<StreamFile> stream_;
     bool streamOk_ = true;
     bool streamAllowed_ = false;
     std::vector<pugi::xml_node> openElements_;

@@ -38,6 +38,25 @@ std::vector<int> includedFields(DataSet& ds, bool visibleOnly)
     return out;
 }
 
+// A text longer than a cell may hold stops the export: its record and field are named, and no
+// workbook is written or changed (a cut text would lose data without a word).
+constexpr int kCellTextLimit = 32767;
+
+struct TooLongText {
+    QString message;
+};
+
+void checkCellText(const QString& text, int record, const platform::Field& f)
+{
+    if (text.size() > kCellTextLimit)
+        throw TooLongText{QStringLiteral("A(z) %1. rekord %2 mezőjének szövege %3 karakter; egy "
+                                         "cellába legfeljebb %4 karakter fér.")
+                              .arg(record)
+                              .arg(f.fieldName())
+                              .arg(text.size())
+                              .arg(kCellTextLimit)};
+}
+
 bool isTextColumn(FieldType t)
 {
     return t != FieldType::Float && t != FieldType::Integer && t != FieldType::DateTime;
@@ -120,6 +139,7 @@ bool newWorkbook(DataSet& ds, bool useDisplayNames, bool visibleOnly)
                             // a text field's value is its text: no second read
                             const QString s =
                                 platform::isTextType(type) ? v.toString() : f.asString();
+                            checkCellText(s, row - 1, f);
                             book->writeString(row, j + 1, s, text);
                             widths.see(j + 1, static_cast<int>(s.size()));
                         }
@@ -142,6 +162,10 @@ bool newWorkbook(DataSet& ds, bool useDisplayNames, bool visibleOnly)
         book->close();
     } catch (const platform::Error&) {
         EMsgError(nullptr, QStringLiteral("Hiba történt az exportálás folyamata alatt!"));
+        return false;
+    } catch (const TooLongText& e) {
+        EMsgError(nullptr, QStringLiteral("Hiba történt az exportálás folyamata alatt!\r") +
+                               e.message + QStringLiteral(" Nem készült munkafüzet."));
         return false;
     }
     ShellOpen(path, true);
@@ -184,9 +208,10 @@ void fillTemplate(platform::OoxmlWorkbook& book, DataSet& ds, bool visibleOnly)
                 const platform::Field& f = ds.field(fields[static_cast<size_t>(j)]);
                 QVariant v;
                 if (!f.isNull()) {
-                    if (isTextColumn(f.dataType()))
+                    if (isTextColumn(f.dataType())) {
                         v = f.asString();
-                    else if (f.dataType() == FieldType::DateTime)
+                        checkCellText(v.toString(), row - 1, f);
+                    } else if (f.dataType() == FieldType::DateTime)
                         v = f.asDateTime();
                     else
                         v = f.asFloat();
@@ -233,8 +258,11 @@ bool ExcelExport(DataSet* dataSet, const QString& fileName, bool useDisplayNames
     platform::OoxmlWorkbook book;
     try {
         book.open(NativePath(fileName));
-    } catch (const platform::Error&) {
-        return false; // a workbook that cannot be opened ends the export without a message
+    } catch (const platform::Error& e) {
+        EMsgShow(
+            QStringLiteral("A(z) %1 munkafüzet nem nyitható meg!\rEredeti hiba: ").arg(fileName) +
+            e.message());
+        return false;
     }
     services().waiter->processEvents();
     try {
@@ -242,6 +270,9 @@ bool ExcelExport(DataSet* dataSet, const QString& fileName, bool useDisplayNames
         fail = false;
     } catch (const platform::Error& e) {
         EMsgShow(QStringLiteral("Hiba az EXCEL export során!\rEredeti hiba: ") + e.message());
+    } catch (const TooLongText& e) {
+        EMsgShow(QStringLiteral("Hiba az EXCEL export során!\rEredeti hiba: ") + e.message +
+                 QStringLiteral(" A munkafüzet nem változott."));
     }
     return false;
 }

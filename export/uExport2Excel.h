@@ -15,7 +15,9 @@ class DataSet;
 // With a file name, that workbook (a template) is filled on its export sheet (the first sheet
 // whose upper-cased name occurs within "EXPORT", else the last one): the previous export's
 // columns are cleared, the header (display names, bold, width 16) and rows are written and the
-// workbook is saved; the result is false.
+// workbook is saved; the result is false. A workbook that cannot be opened is named in a
+// message. A text longer than a cell holds stops either mode with a message naming its record
+// and field; nothing is written then.
 // failed (when given) tells whether the export failed; its message has been shown then.
 bool ExcelExport(platform::DataSet* dataSet, const QString& fileName, bool useDisplayNames,
                  bool visibleOnly, bool* failed = nullptr);

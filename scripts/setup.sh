@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, everything the build, the tests and the program need.
+# "--tests" adds what only the tests use: LibreOffice Calc (headless, to open the filled
+# workbook templates as a spreadsheet program does) and xmllint (a strict XML reader).
 # Idempotent: packages already present are left alone. Runs as root (or through sudo).
 set -euo pipefail
 
@@ -22,6 +24,10 @@ PACKAGES=(
   # fonts for the windows
   fonts-dejavu-core fonts-liberation fontconfig
 )
+
+if [ "${1:-}" = "--tests" ]; then
+  PACKAGES+=(libreoffice-calc-nogui libxml2-utils)
+fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then

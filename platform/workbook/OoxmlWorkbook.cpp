@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/workbook/CellAddress.h"
+#include "platform/workbook/FormulaRefs.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -10,6 +11,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUuid>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <pugixml.hpp>
@@ -170,6 +174,11 @@ QString decodeText(const char* utf8)
 
 QByteArray encodeText(const QString& text)
 {
+    bool plain = !text.contains(QLatin1String("_x"));
+    for (qsizetype i = 0; plain && i < text.size(); ++i)
+        plain = text[i].unicode() >= 0x20 || text[i] == u'\t' || text[i] == u'\n';
+    if (plain)
+        return text.toUtf8();
     static const QRegularExpression literal(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
     QString t = text;
     t.replace(literal, QStringLiteral("_x005F_\\1"));
@@ -193,16 +202,101 @@ int cellColumn(const pugi::xml_node& c)
     return column;
 }
 
+// A cell's name ("B3") in a buffer, without a text object per cell.
+const char* cellRef(char (&buf)[16], int row, int column)
+{
+    char letters[4];
+    int n = 0;
+    for (; column > 0 && n < 3; column = (column - 1) / 26)
+        letters[n++] = static_cast<char>('A' + (column - 1) % 26);
+    int i = 0;
+    while (n > 0)
+        buf[i++] = letters[--n];
+    std::snprintf(buf + i, sizeof buf - static_cast<size_t>(i), "%d", row);
+    return buf;
+}
+
+// The first cell of a range ("B2:D5" -> row 2, column 2); false when it names none.
+bool rangeStart(const QString& range, int& row, int& column)
+{
+    return parseCellName(range.section(u':', 0, 0), row, column);
+}
+
+QString text(const pugi::xml_node& n)
+{
+    return qs(n.text().get());
+}
+
+void setText(pugi::xml_node n, const QString& value)
+{
+    n.text() = value.toUtf8().constData();
+}
+
+void setAttr(pugi::xml_node n, const char* name, const QString& value)
+{
+    pugi::xml_attribute a = n.attribute(name);
+    if (!a)
+        a = n.append_attribute(name);
+    a = value.toUtf8().constData();
+}
+
+// The children of a node with that name, taken before any is removed.
+std::vector<pugi::xml_node> childList(pugi::xml_node n, const char* name)
+{
+    return {n.children(name).begin(), n.children(name).end()};
+}
+
+// The local part of a name ("x14:dataValidation" -> "dataValidation").
+std::string localName(const char* name)
+{
+    const char* colon = std::strchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
 } // namespace
 
 struct OoxmlWorkbook::Impl {
+    // A row and its cells by column, in order: a cell is found and added without reading the
+    // names of the others.
+    struct Row {
+        pugi::xml_node node;
+        std::vector<std::pair<int, pugi::xml_node>> cells;
+        template <typename Self> static auto at(Self& row, int column)
+        {
+            return std::lower_bound(row.cells.begin(), row.cells.end(), column,
+                                    [](const auto& c, int col) { return c.first < col; });
+        }
+        auto at(int column) { return at(*this, column); }
+        auto at(int column) const { return at(*this, column); }
+        // Puts the index in column order; a damaged file may list cells out of order or twice:
+        // the first of a column counts.
+        void sort()
+        {
+            std::stable_sort(cells.begin(), cells.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            cells.erase(
+                std::unique(cells.begin(), cells.end(),
+                            [](const auto& a, const auto& b) { return a.first == b.first; }),
+                cells.end());
+        }
+    };
+    struct Table {
+        std::string part;
+        std::string relId;
+        pugi::xml_document doc;
+        bool dirty = false;
+    };
     struct Sheet {
         QString name;
         std::string part;
         pugi::xml_document doc;
         pugi::xml_node sheetData;
-        std::map<int, pugi::xml_node> rows;
+        std::map<int, Row> rows;
         bool dirty = false;
+        std::string relsPart; // its relationships (tables, hyperlinks), when it has any
+        pugi::xml_document rels;
+        bool relsDirty = false;
+        std::vector<std::unique_ptr<Table>> tables;
     };
 
     QString path;
@@ -214,6 +308,8 @@ struct OoxmlWorkbook::Impl {
     pugi::xml_document styles;
     std::string stylesPart;
     pugi::xml_document contentTypes;
+    pugi::xml_document workbook;
+    bool workbookDirty = false;
     pugi::xml_document workbookRels;
     std::map<std::tuple<int, int, QString>, int> derivedStyles; // (xf, kind, value) -> xf
 
@@ -265,15 +361,14 @@ struct OoxmlWorkbook::Impl {
         const auto it = s.rows.find(row);
         if (it == s.rows.end())
             return {};
-        for (pugi::xml_node c : it->second.children("c"))
-            if (cellColumn(c) == column)
-                return c;
-        return {};
+        const Row& r = it->second;
+        const auto c = r.at(column);
+        return c != r.cells.end() && c->first == column ? c->second : pugi::xml_node();
     }
 
     pugi::xml_node cellForWrite(Sheet& s, int row, int column)
     {
-        if (row < 1 || column < 1 || row > 1048576 || column > 16384)
+        if (row < 1 || column < 1 || row > kMaxSheetRow || column > kMaxSheetColumn)
             throw Error(QStringLiteral("No cell at row %1, column %2").arg(row).arg(column));
         s.dirty = true;
         auto it = s.rows.find(row);
@@ -281,25 +376,365 @@ struct OoxmlWorkbook::Impl {
             const auto next = s.rows.upper_bound(row);
             pugi::xml_node r = next == s.rows.end()
                                    ? s.sheetData.append_child("row")
-                                   : s.sheetData.insert_child_before("row", next->second);
+                                   : s.sheetData.insert_child_before("row", next->second.node);
             r.append_attribute("r") = row;
-            it = s.rows.emplace(row, r).first;
+            it = s.rows.emplace(row, Row{r, {}}).first;
         }
-        pugi::xml_node r = it->second;
-        r.remove_attribute("spans");
-        for (pugi::xml_node c : r.children("c")) {
-            const int col = cellColumn(c);
-            if (col == column)
-                return c;
-            if (col > column) {
-                pugi::xml_node n = r.insert_child_before("c", c);
-                n.append_attribute("r") = cellName(row, column).toUtf8().constData();
-                return n;
+        Row& r = it->second;
+        r.node.remove_attribute("spans");
+        const auto at = r.at(column);
+        if (at != r.cells.end() && at->first == column)
+            return at->second;
+        pugi::xml_node n = at == r.cells.end() ? r.node.append_child("c")
+                                               : r.node.insert_child_before("c", at->second);
+        char buf[16];
+        n.append_attribute("r") = cellRef(buf, row, column);
+        r.cells.insert(at, {column, n});
+        return n;
+    }
+
+    // Gives every cell of a shared formula group its own formula (its master's, moved to the
+    // cell), for the groups of a sheet that the deletion changes: afterwards their cells would
+    // no longer read alike.
+    static void unshareFormulas(Sheet& sh, const ColumnDeletion& del, bool wholeSheet)
+    {
+        struct Master {
+            int row, column;
+            QString text;
+        };
+        std::map<std::string, Master> masters;
+        for (auto& [row, r] : sh.rows)
+            for (auto& [column, c] : r.cells) {
+                pugi::xml_node f = c.child("f");
+                if (f && std::strcmp(f.attribute("t").value(), "shared") == 0 &&
+                    f.attribute("ref") && !text(f).isEmpty())
+                    masters.emplace(f.attribute("si").value(), Master{row, column, text(f)});
+            }
+        if (masters.empty())
+            return;
+        for (auto& [row, r] : sh.rows)
+            for (auto& [column, c] : r.cells) {
+                pugi::xml_node f = c.child("f");
+                if (!f || std::strcmp(f.attribute("t").value(), "shared") != 0)
+                    continue;
+                const auto m = masters.find(f.attribute("si").value());
+                if (m == masters.end())
+                    continue;
+                if (!wholeSheet &&
+                    shiftFormulaColumns(m->second.text, sh.name, del) == m->second.text)
+                    continue;
+                setText(f, translateFormula(m->second.text, row - m->second.row,
+                                            column - m->second.column));
+                f.remove_attribute("t");
+                f.remove_attribute("si");
+                f.remove_attribute("ref");
+                sh.dirty = true;
+            }
+    }
+
+    // A rule that applies to ranges (a conditional format, a validation) writes its formulas as
+    // seen from the first cell of its first range; when that cell moves or goes, the formulas are
+    // first moved to the cell that becomes the first one.
+    static QString ruleFormula(const QString& formula, const QString& sheetName,
+                               const QString& oldRanges, const ColumnDeletion& del, bool target)
+    {
+        QString f = formula;
+        int r0 = 0, c0 = 0;
+        const QStringList ranges = oldRanges.split(u' ', Qt::SkipEmptyParts);
+        if (target && !ranges.isEmpty() && rangeStart(ranges[0], r0, c0)) {
+            for (const QString& range : ranges) {
+                int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+                if (!rangeStart(range, r1, c1) || !parseCellName(range.section(u':', -1), r2, c2))
+                    continue;
+                int a = std::min(c1, c2), b = std::max(c1, c2);
+                const int left = a;
+                if (!del.mapSpan(a, b))
+                    continue;
+                const int oldColumn = del.map(left) ? left : del.first + del.count;
+                f = translateFormula(f, std::min(r1, r2) - r0, oldColumn - c0);
+                break;
             }
         }
-        pugi::xml_node n = r.append_child("c");
-        n.append_attribute("r") = cellName(row, column).toUtf8().constData();
-        return n;
+        return shiftFormulaColumns(f, sheetName, del);
+    }
+
+    // Conditional formats and validations of a sheet (also those kept in its extension list):
+    // their ranges on the sheet whose columns went, their formulas wherever they point there.
+    // A rule left without a range goes.
+    static bool shiftRules(pugi::xml_node holder, const QString& sheetName,
+                           const ColumnDeletion& del, bool target)
+    {
+        pugi::xml_node sqrefNode;
+        for (pugi::xml_node c : holder.children())
+            if (localName(c.name()) == "sqref")
+                sqrefNode = c;
+        const QString ranges =
+            holder.attribute("sqref") ? qs(holder.attribute("sqref").value()) : text(sqrefNode);
+        const QString newRanges = target ? shiftRangeList(ranges, del) : ranges;
+        if (target && newRanges.isEmpty() && !ranges.isEmpty())
+            return false;
+        std::vector<pugi::xml_node> formulas;
+        std::vector<pugi::xml_node> todo{holder};
+        while (!todo.empty()) {
+            const pugi::xml_node n = todo.back();
+            todo.pop_back();
+            for (pugi::xml_node c : n.children()) {
+                if (c.type() != pugi::node_element)
+                    continue;
+                const std::string name = localName(c.name());
+                if ((name == "formula" || name == "formula1" || name == "formula2" ||
+                     name == "f") &&
+                    c.first_child().type() == pugi::node_pcdata)
+                    formulas.push_back(c);
+                else
+                    todo.push_back(c);
+            }
+        }
+        for (pugi::xml_node f : formulas)
+            setText(f, ruleFormula(text(f), sheetName, ranges, del, target));
+        if (holder.attribute("sqref"))
+            setAttr(holder, "sqref", newRanges);
+        else if (sqrefNode)
+            setText(sqrefNode, newRanges);
+        return true;
+    }
+
+    void shiftSheetFormulas(Sheet& sh, const ColumnDeletion& del, bool target)
+    {
+        pugi::xml_node ws = sh.doc.child("worksheet");
+        bool changed = false;
+        std::vector<pugi::xml_node> holders;
+        std::vector<pugi::xml_node> todo;
+        for (pugi::xml_node c : ws.children())
+            if (std::strcmp(c.name(), "sheetData") != 0)
+                todo.push_back(c);
+        while (!todo.empty()) {
+            const pugi::xml_node n = todo.back();
+            todo.pop_back();
+            const std::string name = localName(n.name());
+            if (name == "conditionalFormatting" || name == "dataValidation")
+                holders.push_back(n);
+            else
+                for (pugi::xml_node c : n.children())
+                    if (c.type() == pugi::node_element)
+                        todo.push_back(c);
+        }
+        for (pugi::xml_node h : holders) {
+            const std::string old = toXmlNode(h);
+            if (!shiftRules(h, sh.name, del, target)) {
+                pugi::xml_node parent = h.parent();
+                parent.remove_child(h);
+                if (localName(parent.name()) == "dataValidations") {
+                    if (parent.attribute("count"))
+                        parent.attribute("count") = static_cast<int>(
+                            std::distance(parent.children().begin(), parent.children().end()));
+                    if (!parent.first_child())
+                        parent.parent().remove_child(parent);
+                }
+                changed = true;
+            } else if (toXmlNode(h) != old) {
+                changed = true;
+            }
+        }
+        pugi::xml_node links = ws.child("hyperlinks");
+        for (pugi::xml_node h : childList(links, "hyperlink")) {
+            if (target) {
+                const QString ref = qs(h.attribute("ref").value());
+                const QString moved = shiftRangeList(ref, del);
+                if (moved.isEmpty()) {
+                    links.remove_child(h);
+                    changed = true;
+                    continue;
+                }
+                if (moved != ref) {
+                    setAttr(h, "ref", moved);
+                    changed = true;
+                }
+            }
+            if (h.attribute("location")) {
+                const QString location = qs(h.attribute("location").value());
+                const QString moved = shiftFormulaColumns(location, sh.name, del);
+                if (moved != location) {
+                    setAttr(h, "location", moved);
+                    changed = true;
+                }
+            }
+        }
+        if (links && !links.child("hyperlink"))
+            ws.remove_child(links);
+        if (changed)
+            sh.dirty = true;
+    }
+
+    static std::string toXmlNode(const pugi::xml_node& n)
+    {
+        StringWriter w;
+        n.print(w, "", pugi::format_raw);
+        return w.out;
+    }
+
+    // A filter's range and the columns it filters (counted from its first column).
+    static bool shiftAutoFilter(pugi::xml_node filter, const ColumnDeletion& del)
+    {
+        const QString ref = qs(filter.attribute("ref").value());
+        int r1 = 0, c1 = 0;
+        if (!rangeStart(ref, r1, c1))
+            return true;
+        const QString moved = shiftRangeList(ref, del);
+        if (moved.isEmpty())
+            return false;
+        int nr = 0, nc = 0;
+        rangeStart(moved, nr, nc);
+        setAttr(filter, "ref", moved);
+        for (pugi::xml_node fc : childList(filter, "filterColumn")) {
+            const int column = del.map(c1 + fc.attribute("colId").as_int());
+            if (!column)
+                filter.remove_child(fc);
+            else
+                fc.attribute("colId") = column - nc;
+        }
+        pugi::xml_node sort = filter.child("sortState");
+        if (sort) {
+            setAttr(sort, "ref", shiftRangeList(qs(sort.attribute("ref").value()), del));
+            for (pugi::xml_node sc : childList(sort, "sortCondition")) {
+                const QString r = shiftRangeList(qs(sc.attribute("ref").value()), del);
+                if (r.isEmpty())
+                    sort.remove_child(sc);
+                else
+                    setAttr(sc, "ref", r);
+            }
+        }
+        return true;
+    }
+
+    // The sheet's filter, sort, view and selection.
+    static void shiftRangeLists(Sheet& s, const ColumnDeletion& del)
+    {
+        pugi::xml_node ws = s.doc.child("worksheet");
+        if (pugi::xml_node f = ws.child("autoFilter"); f && !shiftAutoFilter(f, del))
+            ws.remove_child(f);
+        if (pugi::xml_node sort = ws.child("sortState"); sort) {
+            const QString r = shiftRangeList(qs(sort.attribute("ref").value()), del);
+            if (r.isEmpty())
+                ws.remove_child(sort);
+            else
+                setAttr(sort, "ref", r);
+        }
+        for (pugi::xml_node view : ws.child("sheetViews").children("sheetView")) {
+            auto keep = [&](pugi::xml_node n, const char* attr) {
+                int row = 0, column = 0;
+                if (!parseCellName(qs(n.attribute(attr).value()), row, column))
+                    return;
+                const int moved = std::max(1, del.map(column) ? del.map(column) : del.first);
+                setAttr(n, attr, cellName(row, std::min(moved, kMaxSheetColumn)));
+            };
+            keep(view, "topLeftCell");
+            keep(view.child("pane"), "topLeftCell");
+            for (pugi::xml_node sel : view.children("selection")) {
+                keep(sel, "activeCell");
+                if (sel.attribute("sqref")) {
+                    const QString r = shiftRangeList(qs(sel.attribute("sqref").value()), del);
+                    setAttr(sel, "sqref",
+                            r.isEmpty() ? qs(sel.attribute("activeCell").as_string("A1")) : r);
+                }
+            }
+        }
+    }
+
+    // The sheet's tables: their range and columns; a table whose columns all went goes with its
+    // part and relationship.
+    void shiftTables(Sheet& s, const ColumnDeletion& del)
+    {
+        pugi::xml_node ws = s.doc.child("worksheet");
+        for (size_t i = 0; i < s.tables.size();) {
+            Table& t = *s.tables[i];
+            pugi::xml_node table = t.doc.child("table");
+            const QString ref = qs(table.attribute("ref").value());
+            int r1 = 0, c1 = 0;
+            if (!rangeStart(ref, r1, c1)) {
+                ++i;
+                continue;
+            }
+            const QString moved = shiftRangeList(ref, del);
+            if (moved.isEmpty()) {
+                removedParts.insert(t.part);
+                pugi::xml_node types = contentTypes.child("Types");
+                for (pugi::xml_node o : childList(types, "Override"))
+                    if (std::string(o.attribute("PartName").value()) == "/" + t.part)
+                        types.remove_child(o);
+                changedParts["[Content_Types].xml"];
+                pugi::xml_node rels = s.rels.child("Relationships");
+                for (pugi::xml_node r : childList(rels, "Relationship"))
+                    if (t.relId == r.attribute("Id").value())
+                        rels.remove_child(r);
+                s.relsDirty = true;
+                pugi::xml_node parts = ws.child("tableParts");
+                for (pugi::xml_node p : childList(parts, "tablePart"))
+                    if (t.relId == relationshipId(p))
+                        parts.remove_child(p);
+                if (parts) {
+                    setCount(parts, "tablePart");
+                    if (!parts.child("tablePart"))
+                        ws.remove_child(parts);
+                }
+                s.tables.erase(s.tables.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            setAttr(table, "ref", moved);
+            pugi::xml_node columns = table.child("tableColumns");
+            int k = 0;
+            for (pugi::xml_node c : childList(columns, "tableColumn")) {
+                if (!del.map(c1 + k++)) {
+                    columns.remove_child(c);
+                    continue;
+                }
+                for (const char* formula : {"calculatedColumnFormula", "totalsRowFormula"})
+                    if (pugi::xml_node f = c.child(formula))
+                        setText(f, shiftFormulaColumns(text(f), s.name, del));
+            }
+            if (columns)
+                setCount(columns, "tableColumn");
+            if (pugi::xml_node f = table.child("autoFilter"); f && !shiftAutoFilter(f, del))
+                table.remove_child(f);
+            if (pugi::xml_node sort = table.child("sortState"); sort)
+                setAttr(sort, "ref", shiftRangeList(qs(sort.attribute("ref").value()), del));
+            t.dirty = true;
+            ++i;
+        }
+    }
+
+    // A workbook whose cells changed keeps no result of a formula: each is worked out again by
+    // the program that opens it (a kept one could show the template's old totals).
+    void dropFormulaResults()
+    {
+        bool any = false;
+        for (auto& sh : sheets)
+            for (auto& [row, r] : sh->rows)
+                for (auto& [col, c] : r.cells)
+                    if (c.child("f")) {
+                        any = true;
+                        if (pugi::xml_node v = c.child("v")) {
+                            c.remove_child(v);
+                            c.remove_attribute("t");
+                            sh->dirty = true;
+                        }
+                    }
+        if (!any)
+            return;
+        pugi::xml_node wb = workbook.child("workbook");
+        pugi::xml_node calc = wb.child("calcPr");
+        if (!calc) {
+            // After the sheets and names, before what the schema puts behind it.
+            pugi::xml_node before;
+            for (const char* next :
+                 {"oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr", "smartTagTypes",
+                  "webPublishing", "fileRecoveryPr", "webPublishObjects", "extLst"})
+                if ((before = wb.child(next)))
+                    break;
+            calc = before ? wb.insert_child_before("calcPr", before) : wb.append_child("calcPr");
+        }
+        setAttr(calc, "fullCalcOnLoad", QStringLiteral("1"));
+        workbookDirty = true;
     }
 
     pugi::xml_node cellXfs() const { return styles.child("styleSheet").child("cellXfs"); }
@@ -428,7 +863,7 @@ void OoxmlWorkbook::open(const QString& path)
                     "[Content_Types].xml");
 
         const std::string folder = folderOf(fresh->workbookPart);
-        pugi::xml_document wb;
+        pugi::xml_document& wb = fresh->workbook;
         Impl::parse(wb, Impl::readEntry(z, fresh->workbookPart, true), fresh->workbookPart);
         const std::string relsPart = relsPartOf(fresh->workbookPart);
         Impl::parse(fresh->workbookRels, Impl::readEntry(z, relsPart, true), relsPart);
@@ -465,6 +900,11 @@ void OoxmlWorkbook::open(const QString& path)
             auto sheet = std::make_unique<Impl::Sheet>();
             sheet->name = qs(s.attribute("name").value());
             sheet->part = targets[relationshipId(s)];
+            // A damaged file may name one part for two sheets: it is the first one's alone
+            // (both written back to it would overwrite each other).
+            if (std::any_of(fresh->sheets.begin(), fresh->sheets.end(),
+                            [&](const auto& other) { return other->part == sheet->part; }))
+                continue;
             const std::string data = Impl::readEntry(z, sheet->part, false);
             if (data.empty())
                 continue; // a chart sheet or a missing part: not a worksheet
@@ -482,7 +922,8 @@ void OoxmlWorkbook::open(const QString& path)
                     r.prepend_attribute("r") = n;
                 }
                 lastRow = n;
-                sheet->rows[n] = r;
+                Impl::Row& row = sheet->rows[n];
+                row = Impl::Row{r, {}};
                 // Cells without a reference take the next position in their row.
                 int col = 0;
                 for (pugi::xml_node c : r.children("c")) {
@@ -493,6 +934,29 @@ void OoxmlWorkbook::open(const QString& path)
                         c.prepend_attribute("r") = cellName(n, cc).toUtf8().constData();
                     }
                     col = cc;
+                    row.cells.emplace_back(cc, c);
+                }
+                row.sort();
+            }
+            // The sheet's tables, which move with its columns.
+            sheet->relsPart = relsPartOf(sheet->part);
+            const std::string rels = Impl::readEntry(z, sheet->relsPart, false);
+            if (!rels.empty()) {
+                Impl::parse(sheet->rels, rels, sheet->relsPart);
+                for (pugi::xml_node r :
+                     sheet->rels.child("Relationships").children("Relationship")) {
+                    if (!endsWith(r.attribute("Type").value(), "/table") ||
+                        std::strcmp(r.attribute("TargetMode").value(), "External") == 0)
+                        continue;
+                    auto table = std::make_unique<Impl::Table>();
+                    table->part =
+                        resolveTarget(folderOf(sheet->part), r.attribute("Target").value());
+                    table->relId = r.attribute("Id").value();
+                    const std::string data = Impl::readEntry(z, table->part, false);
+                    if (data.empty())
+                        continue;
+                    Impl::parse(table->doc, data, table->part);
+                    sheet->tables.push_back(std::move(table));
                 }
             }
             fresh->sheets.push_back(std::move(sheet));
@@ -530,7 +994,7 @@ int OoxmlWorkbook::rowCount(int sheet) const
 {
     const auto& s = d->sheet(sheet);
     for (auto it = s.rows.rbegin(); it != s.rows.rend(); ++it)
-        if (it->second.child("c"))
+        if (!it->second.cells.empty())
             return it->first;
     return 0;
 }
@@ -539,8 +1003,8 @@ int OoxmlWorkbook::columnCount(int sheet) const
 {
     int last = 0;
     for (const auto& [n, r] : d->sheet(sheet).rows)
-        for (pugi::xml_node c : r.children("c"))
-            last = std::max(last, cellColumn(c));
+        if (!r.cells.empty())
+            last = std::max(last, r.cells.back().first);
     return last;
 }
 
@@ -713,50 +1177,85 @@ void OoxmlWorkbook::deleteColumns(int sheet, int count)
     if (count <= 0)
         return;
     auto& s = d->sheet(sheet);
+    const ColumnDeletion del{s.name, 1, count};
     s.dirty = true;
+    for (auto& sh : d->sheets)
+        Impl::unshareFormulas(*sh, del, sh.get() == &s);
+
+    // The cells: those of the deleted columns go, the others move left.
     for (auto& [row, r] : s.rows) {
-        r.remove_attribute("spans");
-        std::vector<pugi::xml_node> cells(r.children("c").begin(), r.children("c").end());
-        for (pugi::xml_node c : cells) {
-            const int col = cellColumn(c);
-            if (col <= count)
-                r.remove_child(c);
-            else
-                c.attribute("r") = cellName(row, col - count).toUtf8().constData();
+        r.node.remove_attribute("spans");
+        r.cells.clear();
+        for (pugi::xml_node c : childList(r.node, "c")) {
+            const int col = del.map(cellColumn(c));
+            if (!col) {
+                r.node.remove_child(c);
+                continue;
+            }
+            char buf[16];
+            c.attribute("r") = cellRef(buf, row, col);
+            if (pugi::xml_node f = c.child("f"); f && f.attribute("ref"))
+                setAttr(f, "ref", shiftRangeList(qs(f.attribute("ref").value()), del));
+            r.cells.emplace_back(col, c);
         }
+        r.sort();
     }
+    // Formulas on every sheet that point into this one.
+    for (auto& sh : d->sheets)
+        for (auto& [row, r] : sh->rows)
+            for (auto& [col, c] : r.cells)
+                if (pugi::xml_node f = c.child("f"); f && !text(f).isEmpty()) {
+                    const QString before = text(f);
+                    const QString after = shiftFormulaColumns(before, sh->name, del);
+                    if (after != before) {
+                        setText(f, after);
+                        sh->dirty = true;
+                    }
+                }
+
     pugi::xml_node ws = s.doc.child("worksheet");
     pugi::xml_node cols = ws.child("cols");
-    std::vector<pugi::xml_node> colList(cols.children("col").begin(), cols.children("col").end());
-    for (pugi::xml_node c : colList) {
-        const int mn = c.attribute("min").as_int(), mx = c.attribute("max").as_int();
-        if (mx <= count) {
+    for (pugi::xml_node c : childList(cols, "col")) {
+        int mn = c.attribute("min").as_int(), mx = c.attribute("max").as_int();
+        if (!del.mapSpan(mn, mx)) {
             cols.remove_child(c);
             continue;
         }
-        c.attribute("min") = std::max(1, mn - count);
-        c.attribute("max") = mx - count;
+        c.attribute("min") = mn;
+        c.attribute("max") = mx;
     }
     if (cols && !cols.child("col"))
         ws.remove_child(cols);
+
+    // Merged ranges lose their deleted part; one left with a single cell is no merge.
     pugi::xml_node merges = ws.child("mergeCells");
-    std::vector<pugi::xml_node> mergeList(merges.children("mergeCell").begin(),
-                                          merges.children("mergeCell").end());
-    for (pugi::xml_node m : mergeList) {
-        const QStringList ends = qs(m.attribute("ref").value()).split(u':');
-        int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-        if (ends.size() != 2 || !parseCellName(ends[0], r1, c1) ||
-            !parseCellName(ends[1], r2, c2) || c1 <= count) {
+    for (pugi::xml_node m : childList(merges, "mergeCell")) {
+        const QString ref = shiftRangeList(qs(m.attribute("ref").value()), del);
+        if (!ref.contains(u':'))
             merges.remove_child(m);
-            continue;
-        }
-        m.attribute("ref") =
-            (cellName(r1, c1 - count) + u':' + cellName(r2, c2 - count)).toUtf8().constData();
+        else
+            setAttr(m, "ref", ref);
     }
     if (merges) {
         Impl::setCount(merges, "mergeCell");
         if (!merges.child("mergeCell"))
             ws.remove_child(merges);
+    }
+
+    d->shiftRangeLists(s, del);
+    d->shiftTables(s, del);
+    for (auto& sh : d->sheets)
+        d->shiftSheetFormulas(*sh, del, sh.get() == &s);
+
+    // Names of the workbook (print areas, filters, the user's own).
+    for (pugi::xml_node n :
+         d->workbook.child("workbook").child("definedNames").children("definedName")) {
+        const QString before = text(n);
+        const QString after = shiftFormulaColumns(before, {}, del);
+        if (after != before) {
+            setText(n, after);
+            d->workbookDirty = true;
+        }
     }
 }
 
@@ -767,8 +1266,15 @@ void OoxmlWorkbook::save()
 
 void OoxmlWorkbook::saveAs(const QString& target)
 {
+    if (std::any_of(d->sheets.begin(), d->sheets.end(), [](const auto& s) { return s->dirty; }))
+        d->dropFormulaResults();
     bool anyDirty = false;
     for (auto& s : d->sheets) {
+        if (s->relsDirty)
+            d->changedParts[s->relsPart] = toXml(s->rels);
+        for (const auto& t : s->tables)
+            if (t->dirty)
+                d->changedParts[t->part] = toXml(t->doc);
         if (!s->dirty)
             continue;
         anyDirty = true;
@@ -784,6 +1290,10 @@ void OoxmlWorkbook::saveAs(const QString& target)
     }
     if (d->changedParts.count(d->stylesPart))
         d->changedParts[d->stylesPart] = toXml(d->styles);
+    if (d->workbookDirty)
+        d->changedParts[d->workbookPart] = toXml(d->workbook);
+    if (d->changedParts.count("[Content_Types].xml"))
+        d->changedParts["[Content_Types].xml"] = toXml(d->contentTypes);
     if (anyDirty) {
         // The calculation chain may name cells that moved or lost their formulas: the program
         // that opens the workbook builds it again.

@@ -44,11 +44,15 @@ public:
     void setNumberFormat(int sheet, int row, int column, const QString& code);
     void setBold(int sheet, int row, int column);
     void setColumnWidth(int sheet, int firstColumn, int lastColumn, double width);
-    // Removes columns 1..count, moving the other cells, widths and merged ranges left.
+    // Removes columns 1..count as a spreadsheet program does: the other cells, widths and merged
+    // ranges move left, and so do the references of formulas (on every sheet), names, tables,
+    // conditional formats, validations, hyperlinks, filters and selections; a reference to a
+    // deleted column becomes #REF!.
     void deleteColumns(int sheet, int count);
 
     // Writes the whole workbook through a temporary file in the target's folder, then moves it
-    // over the target: a failure leaves the target as it was.
+    // over the target: a failure leaves the target as it was. When cells changed, the stored
+    // results of formulas are left out (the program that opens the workbook works them out).
     void save();
     void saveAs(const QString& path);
 

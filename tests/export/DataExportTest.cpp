@@ -1,5 +1,6 @@
 #include "export/DataExport.h"
 #include "ExportFixture.h"
+#include "XmlCheck.h"
 #include "platform/sql/ScriptedBackend.h"
 #include "platform/text/FileSizeLimit.h"
 #include "platform/workbook/OoxmlWorkbook.h"
@@ -27,6 +28,18 @@ protected:
     QStringList files(const QString& folder) const
     {
         return QDir(path(folder)).entryList(QDir::Files, QDir::Name);
+    }
+    // The rows of a statement exported as XML.
+    void exportQueryAsXml(const QString& sql)
+    {
+        MsConnection conn;
+        MsQuery q;
+        q.setConnection(&conn);
+        q.setSQL(sql);
+        ExportDataSet = &q;
+        ExportFormat = QStringLiteral("XML");
+        DataExport(nullptr, {});
+        ExportDataSet = nullptr;
     }
     // Fails the test when a message other than "Kész" was shown.
     void expectOnlyDone() { EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Kész")}); }
@@ -201,13 +214,7 @@ TEST_F(DataExportTest, XmlExport)
     // A query's table name comes from its statement; "]]>" in a text stays inside CDATA.
     SqliteFixture db({QStringLiteral("../export/export_tables.sql")});
     db.exec("INSERT INTO CIKKEK VALUES ('C-3', 'vége ]]> <x>', 2.5, NULL)");
-    MsConnection conn;
-    MsQuery q;
-    q.setConnection(&conn);
-    q.setSQL(QStringLiteral("SELECT * FROM dbo.CIKKEK where CIKKSZAM = 'C-3'"));
-    ExportDataSet = &q;
-    ExportFormat = QStringLiteral("XML");
-    DataExport(nullptr, {});
+    exportQueryAsXml(QStringLiteral("SELECT * FROM dbo.CIKKEK where CIKKSZAM = 'C-3'"));
     EXPECT_EQ(QString::fromUtf8(readBytes(path("export/cikkek.xml"))),
               QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<cikkek>\r\n  <row>\r\n"
                              "    <cikkszam><![CDATA[C-3]]></cikkszam>\r\n"
@@ -249,6 +256,92 @@ TEST_F(DataExportTest, RefusalsTellOnceAndExportNothing)
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_TRUE(dialogs.messages()[0].startsWith(QStringLiteral("Nincs exportálható adat")));
     EXPECT_FALSE(QDir(path("export")).exists());
+
+    // A format word the program does not know, and a workbook template that cannot be opened:
+    // one message each, no "Kész", nothing written.
+    ExportDataSet = table.get();
+    const struct {
+        const char *format, *file, *message;
+    } cases[] = {{"PDF", "", "Ismeretlen exportálási formátum: \"PDF\""},
+                 {"EXCEL", "rossz.xlsx", "A(z) "}};
+    writeBytes(path("rossz.xlsx"), "nem munkafüzet");
+    for (const auto& c : cases) {
+        dialogs.records.clear();
+        ExportFormat = QString::fromLatin1(c.format);
+        ExportFileName = *c.file ? path(QString::fromLatin1(c.file)) : QString();
+        DataExport(nullptr, {});
+        ASSERT_EQ(dialogs.messages().size(), 1) << c.format;
+        EXPECT_TRUE(dialogs.messages()[0].startsWith(QString::fromUtf8(c.message)))
+            << dialogs.messages()[0].toStdString();
+        EXPECT_TRUE(ExportFormat.isEmpty());
+    }
+    EXPECT_FALSE(QDir(path("export")).exists());
+    EXPECT_EQ(readBytes(path("rossz.xlsx")), "nem munkafüzet");
+}
+
+// Exports to one target within one second: each earlier file is kept under a free stamped name.
+TEST_F(DataExportTest, SameTargetTwiceInOneSecond)
+{
+    for (int i = 0; i < 3; ++i) {
+        table->first();
+        table->edit();
+        table->field(0).setValue(QStringLiteral("V-%1").arg(i));
+        table->post();
+        ExportFormat = QStringLiteral("CSV");
+        DataExport(nullptr, {});
+    }
+    EXPECT_EQ(dialogs.messages(), (QStringList{"Kész", "Kész", "Kész"}));
+    EXPECT_EQ(files("export"), (QStringList{"cdsMinta.csv", "cdsMinta20261210093000.csv",
+                                            "cdsMinta20261210093000_2.csv"}));
+    const struct {
+        const char *file, *first;
+    } kept[] = {{"cdsMinta20261210093000.csv", "V-0"},
+                {"cdsMinta20261210093000_2.csv", "V-1"},
+                {"cdsMinta.csv", "V-2"}};
+    for (const auto& k : kept)
+        EXPECT_TRUE(readBytes(path("export/") + k.file).contains(QByteArray("\r\n") + k.first))
+            << k.file;
+}
+
+// Every XML file is well-formed to a strict reader: names that are no XML names, an unnamed
+// dataset, a statement with quoted names, control characters in texts.
+TEST_F(DataExportTest, XmlIsWellFormed)
+{
+    MemTable t;
+    t.addFieldDef(QStringLiteral("név 1"), FieldType::String, 20);
+    t.addFieldDef(QStringLiteral("#temp"), FieldType::String, 20);
+    t.addFieldDef(QStringLiteral("1st"), FieldType::Integer);
+    t.addFieldDef(QStringLiteral("a:b"), FieldType::String, 20);
+    t.createDataSet();
+    t.append();
+    t.field(0).setValue(QStringLiteral("csengő\x07 és \x01 vége"));
+    t.field(1).setValue(QStringLiteral("]]>\x1F"));
+    t.field(2).setValue(5);
+    t.field(3).setValue(QString(QChar(0xFFFF)) + QStringLiteral("tab\tsor\r\n"));
+    t.post();
+    ExportDataSet = &t;
+    ExportFormat = QStringLiteral("XML");
+    ExportSilent = true;
+    DataExport(nullptr, {});
+    const QString file = path("export/export.xml");
+    ASSERT_TRUE(QFileInfo::exists(file)) << files("export").join(u',').toStdString();
+    ExpectWellFormedXml(file);
+    const QString text = QString::fromUtf8(readBytes(file));
+    EXPECT_TRUE(text.contains(QStringLiteral("<_1st>5</_1st>"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("<név_1><![CDATA[csengő\uFFFD és \uFFFD vége]]>")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("<_temp>"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("<a_b><![CDATA[\uFFFDtab\tsor\r\n]]></a_b>")));
+
+    // A statement's quoted names give the table's name: root element and file "vevo".
+    ScriptedFixture server;
+    server.backend->on(QStringLiteral("select * from [dbo].[Vevo]"),
+                       Reply::table({"NEV"}, {{QStringLiteral("Vevő")}}));
+    exportQueryAsXml(QStringLiteral("select * from [dbo].[Vevo]"));
+    ASSERT_TRUE(QFileInfo::exists(path("export/vevo.xml")))
+        << files("export").join(u',').toStdString();
+    ExpectWellFormedXml(path("export/vevo.xml"));
+    EXPECT_TRUE(readBytes(path("export/vevo.xml")).contains("\r\n<vevo>\r\n"));
 }
 
 // A platform error propagates after the settings are cleared, without "Kész" and without a
@@ -365,6 +458,21 @@ protected:
                     path("sablon/ado_template.xlsx"));
         return path("sablon/ado_template.xlsx");
     }
+    // The dictionary of a document export and any other statement it runs (no rows).
+    void answerDocumentQueries()
+    {
+        backend->on(QStringLiteral("select * from IMPTIPSZOTAR where ITS_ITF_AZON = "
+                                   ":ITS_ITF_AZON"),
+                    Reply::table({"ITS_ITF_AZON", "ITS_MIT", "ITS_ERTEKROL", "ITS_ERTEKRE"}, {}));
+        backend->on([](const QString&) { return true; }, Reply::table({"X"}, {}));
+    }
+    // The document template of the import type JELOLT in the default template folder.
+    void writeTemplate(const QByteArray& text = "-|forms|GROUP:#KQDS1:UGYFAZON|\r\n"
+                                                "--|Ugyfel|DATA:#KQDS1:UGYFAZON|\r\n")
+    {
+        QDir().mkpath(path("export/DTDKQ"));
+        writeBytes(path("export/DTDKQ/JELOLT.txt"), text);
+    }
     ScriptedFixture server;
     ScriptedBackend* backend = server.backend.get(); // the server answering now
     MsConnection conn;
@@ -388,19 +496,24 @@ TEST_F(ScriptedImportType, ExportMarks)
          "ki/lista.xml", 2},
         {"UGYFEL", "UGYFAZON", "CIKKTORZS", "CSV", "", "", 0},
     };
+    writeTemplate();
     for (const auto& c : cases) {
         conn.close();
         ScriptedFixture fresh;
         backend = fresh.backend.get();
         const QString sql = QStringLiteral("select %1 from %2").arg(c.key, c.table);
-        importType(
-            {"ITF_AZON", "ITF_TIP", "ITF_SQL", "ITF_FORMCSOP", "ITF_HOVAFAJL", "ITF_HOVATIP",
-             "ITF_HOVA", "ITF_EXPORTBEJEGYZ", "ITF_HONNAN"},
-            {"JELOLT", "MSQ", sql, c.group, "lista", c.format, path("ki"), 1, path("nincs/")});
+        importType({"ITF_AZON", "ITF_TIP", "ITF_SQL", "ITF_FORMCSOP", "ITF_HOVAFAJL", "ITF_HOVATIP",
+                    "ITF_HOVA", "ITF_EXPORTBEJEGYZ", "ITF_HONNAN", "ITF_XMLDOCNYITO",
+                    "ITF_HOVADATUMFORMAT", "ITF_HOVAFLOATFORMAT", "ITF_FEJSORZARO",
+                    "ITF_TETSORZARO", "ITF_SUMSORZARO"},
+                   {"JELOLT", "MSQ", sql, c.group, "lista", c.format, path("ki"), 1, path("nincs/"),
+                    "", "", "", "", "", ""});
         backend->on(sql, Reply::table({c.key}, {{"A-1"}, {"B'2"}}));
-        backend->on([](const QString&) { return true; }, Reply::table({"X"}, {}));
+        answerDocumentQueries();
         ExportFolder.clear();
+        dialogs.records.clear();
         DataExport(nullptr, QStringLiteral("JELOLT"));
+        expectOnlyDone();
         std::vector<ScriptedBackend::Statement> updates;
         for (const auto& s : backend->statements())
             if (s.text.startsWith(QLatin1String("update")))
@@ -420,6 +533,76 @@ TEST_F(ScriptedImportType, ExportMarks)
         EXPECT_EQ(param(updates[0], "export").toDateTime(), clock.current);
     }
     EXPECT_TRUE(QFileInfo::exists(path("ki/lista.csv")));
+    EXPECT_TRUE(QFileInfo::exists(path("ki/JELOLT261210093000000.xml")));
+}
+
+// A document export that writes no document shows why, marks no row and says no "Kész": the
+// template cannot be found (the choice is cancelled), the source is no "MSQ" statement, the
+// statement gives no row, the template is empty.
+TEST_F(ScriptedImportType, DocumentMarksOnlyAfterTheDocument)
+{
+    const struct {
+        const char *name, *kind, *sql;
+        bool templateText;
+        const char* message;
+        int rows;
+    } cases[] = {
+        {"no template", "MSQ", "select UGYFAZON from UGYFEL", false, "Nem készült dokumentum", 2},
+        {"no statement", "DDS", "select UGYFAZON from UGYFEL", true, "A KQS exporthoz", 2},
+        {"no rows", "MSQ", "select UGYFAZON from UGYFEL", true, "Nincs exportálható adat", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn.close();
+        ScriptedFixture fresh;
+        backend = fresh.backend.get();
+        dialogs.records.clear();
+        QFile::remove(path("export/DTDKQ/JELOLT.txt"));
+        if (c.templateText)
+            writeTemplate();
+        importType({"ITF_AZON", "ITF_TIP", "ITF_SQL", "ITF_FORMCSOP", "ITF_HOVAFAJL", "ITF_HOVATIP",
+                    "ITF_HOVA", "ITF_EXPORTBEJEGYZ"},
+                   {"JELOLT", c.kind, c.sql, "UGYFEL", "lista", "KQS", path("ki"), 1});
+        std::vector<QVariantList> rows;
+        for (int i = 0; i < c.rows; ++i)
+            rows.push_back({QStringLiteral("U%1").arg(i)});
+        backend->on(QString::fromLatin1(c.sql), Reply::table({"UGYFAZON"}, rows));
+        answerDocumentQueries();
+        ExportFolder.clear();
+        ExportDataSet = table.get();
+        DataExport(nullptr, QStringLiteral("JELOLT"));
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_TRUE(dialogs.messages()[0].startsWith(QString::fromUtf8(c.message)))
+            << dialogs.messages()[0].toStdString();
+        for (const QString& st : backend->statementTexts())
+            EXPECT_FALSE(st.startsWith(QLatin1String("update"))) << st.toStdString();
+        EXPECT_FALSE(QDir(path("ki")).exists() && !files("ki").isEmpty());
+    }
+
+    // An empty template is refused with the template's error; nothing is marked.
+    writeTemplate("  \r\n\r\n");
+    conn.close();
+    ScriptedFixture fresh;
+    backend = fresh.backend.get();
+    importType({"ITF_AZON", "ITF_TIP", "ITF_SQL", "ITF_FORMCSOP", "ITF_HOVATIP", "ITF_HOVA",
+                "ITF_EXPORTBEJEGYZ", "ITF_XMLDOCNYITO", "ITF_HOVADATUMFORMAT",
+                "ITF_HOVAFLOATFORMAT", "ITF_FEJSORZARO", "ITF_TETSORZARO", "ITF_SUMSORZARO"},
+               {"JELOLT", "MSQ", "select UGYFAZON from UGYFEL", "UGYFEL", "KQS", path("ki"), 1, "",
+                "", "", "", "", ""});
+    backend->on(QStringLiteral("select UGYFAZON from UGYFEL"),
+                Reply::table({"UGYFAZON"}, {{"U1"}}));
+    answerDocumentQueries();
+    dialogs.records.clear();
+    try {
+        DataExport(nullptr, QStringLiteral("JELOLT"));
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Hibás sablon: a(z) ")))
+            << e.message().toStdString();
+    }
+    EXPECT_TRUE(dialogs.records.empty());
+    for (const QString& st : backend->statementTexts())
+        EXPECT_FALSE(st.startsWith(QLatin1String("update"))) << st.toStdString();
 }
 
 // The workbook-template fill: rows go to the named sheet by position (overwriting its rows,

@@ -1,5 +1,6 @@
 #include "export/DocumentExport.h"
 #include "ExportFixture.h"
+#include "XmlCheck.h"
 #include "export/DataExport.h"
 #include "export/ExportObjects.h"
 #include "export/TaggedXmlWriter.h"
@@ -9,8 +10,24 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace platform;
+
+// Every change of the process's file mode mask made by the program under test is counted.
+int& umaskCalls()
+{
+    static int calls = 0;
+    return calls;
+}
+
+extern "C" mode_t umask(mode_t mask) noexcept
+{
+    ++umaskCalls();
+    return static_cast<mode_t>(::syscall(SYS_umask, mask));
+}
 
 namespace {
 
@@ -197,17 +214,98 @@ TEST_F(DocumentExportTest, TemplateFoundInTheDefaultFolderOrChosen)
     EXPECT_TRUE(LastDocumentFile.isEmpty());
 }
 
-TEST_F(DocumentExportTest, RowWithoutSourceTagIsRejected)
+// A template that builds no document (empty, blank lines only, rows deeper than level 5 only)
+// or has a row without a source tag is refused with the template's error; no file is written.
+TEST_F(DocumentExportTest, TemplateWithoutDocumentIsRefused)
 {
+    const char* const templates[] = {"", "   \r\n\t\r\n\r\n", "------|Mely|DATA:#KQDS1:SF_ID|\r\n",
+                                     "-|forms|GROUP:#KQDS1:SF_ID|\r\n--|Hibas|DATA:SF_ID|\r\n"};
     QDir().mkpath(path("sablon"));
-    writeBytes(path("sablon/EDI.txt"), "-|forms|GROUP:#KQDS1:SF_ID|\r\n--|Hibas|DATA:SF_ID|\r\n");
-    try {
-        DocumentExport(path("sablon/EDI.txt"), 0, header.get(), lines.get(), summary.get());
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Hibás sablon")))
-            << e.message().toStdString();
+    for (const char* text : templates) {
+        SCOPED_TRACE(text);
+        writeBytes(path("sablon/EDI.txt"), text);
+        try {
+            DocumentExport(path("sablon/EDI.txt"), 0, header.get(), lines.get(), summary.get());
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Hibás sablon: a(z) ")))
+                << e.message().toStdString();
+        }
+        EXPECT_TRUE(LastDocumentFile.isEmpty());
+        EXPECT_TRUE(!QDir(path("kimenet")).exists() ||
+                    QDir(path("kimenet")).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
+}
+
+// Names that are no XML names (root, elements, attributes) and control characters in CDATA,
+// text and attribute values still give a file that strict readers take, by both writers and
+// with the elements written out while the general writer runs.
+TEST_F(DocumentExportTest, DocumentIsWellFormed)
+{
+    db->exec("UPDATE IMPTIPFEJ SET ITF_XMLDOCNYITO = '1 gyökér' WHERE ITF_AZON = 'EDI'");
+    db->exec("INSERT INTO IMPTIPTET VALUES ('EDI', 'SF_UGYFELNEV', '#név', NULL, 0)");
+    QDir().mkpath(path("sablon"));
+    platform::writeCp1250File(
+        path("sablon/EDI.txt"),
+        QStringLiteral("<?xml version=\"1.0\"?>\r\n"
+                       "-|1 gyökér|GROUP:#KQDS1:SF_ID|\r\n"
+                       "--|#Fej elem|DATA:#KQDS1:SF_UGYFELNEV|ATRIB:KQDS\r\n"
+                       "--|Tetelek|GROUP:#KQDS1:SF_ID|ATRIB:2x=\"a\x01b\" ok=\"c\"\r\n"
+                       "---|Tetel|DATA:#KQDS2:ST_CIKKNEV|\r\n"));
+    header->edit();
+    header->field(2).setValue(QStringLiteral("Kovács\x01\x02 <Kft> ]]> vég\x1B"));
+    header->post();
+    lines->first();
+    lines->edit();
+    lines->field(1).setValue(QStringLiteral("Csavar\x0B"));
+    lines->post();
+    const int interval = TaggedXmlWriter::streamInterval();
+    for (int stream : {0, 1}) {
+        SCOPED_TRACE(stream);
+        TaggedXmlWriter::setStreamInterval(stream);
+        DocumentExport(path("sablon/EDI.txt"), 0, header.get(), lines.get(), summary.get());
+        ASSERT_FALSE(LastDocumentFile.isEmpty());
+        ExpectWellFormedXml(LastDocumentFile);
+        const QString text = QString::fromUtf8(readBytes(LastDocumentFile));
+        EXPECT_TRUE(text.contains(QStringLiteral("<_1_gyökér>"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("<_Fej_elem _név=\"Kovács\uFFFD\uFFFD")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Csavar\uFFFD"))) << text.toStdString();
+        QFile::remove(LastDocumentFile);
+    }
+    TaggedXmlWriter::setStreamInterval(interval);
+    // The invoice writer writes every value as text.
+    QFile::copy(path("sablon/EDI.txt"), path("sablon/EDITESCOINV.txt"));
+    DocumentExport(path("sablon/EDITESCOINV.txt"), 0, header.get(), lines.get(), summary.get());
+    const QStringList out = QDir(path("sablon")).entryList({"EDITESCOINV*.xml"}, QDir::Files);
+    ASSERT_EQ(out.size(), 1);
+    ExpectWellFormedXml(path("sablon/") + out[0]);
+}
+
+// The file written out while the writer runs gets the usual permissions of a new file, and the
+// process's file mode mask is never touched for it (other threads create files meanwhile).
+TEST_F(DocumentExportTest, StreamedDocumentLeavesTheFileModeMaskAlone)
+{
+    std::vector<QVariantList> many;
+    for (int i = 0; i < 50; ++i)
+        many.push_back({i, QStringLiteral("Tétel %1").arg(i), i * 0.5});
+    auto manyLines = set({{"ST_ID", FieldType::Integer},
+                          {"ST_CIKKNEV", FieldType::String, 50},
+                          {"ST_NE", FieldType::Float}},
+                         many);
+    const int interval = TaggedXmlWriter::streamInterval();
+    TaggedXmlWriter::setStreamInterval(1);
+    const mode_t old = ::umask(027);
+    umaskCalls() = 0;
+    DocumentExport(templateCopy("EDI.txt"), 0, header.get(), manyLines.get(), summary.get());
+    const int calls = umaskCalls();
+    ::umask(old);
+    TaggedXmlWriter::setStreamInterval(interval);
+    EXPECT_EQ(calls, 0) << "the mask was changed while the document was written";
+    ASSERT_FALSE(LastDocumentFile.isEmpty());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(LastDocumentFile).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 // A document through the dispatcher's KQS format: the template is named by the import type's

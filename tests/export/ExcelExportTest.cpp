@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -154,13 +155,19 @@ TEST_F(SpreadsheetExport, TemplateFilledOnItsExportSheet)
 
 TEST_F(SpreadsheetExport, TemplateFailures)
 {
-    // A workbook that cannot be opened: no message, nothing written.
+    // A workbook that cannot be opened: one message that names it, nothing written.
     writeBytes(path("rossz.xlsx"), "nem munkafüzet");
     auto t = sample();
     bool failed = false;
     EXPECT_FALSE(ExcelExport(t.get(), path("rossz.xlsx"), false, false, &failed));
     EXPECT_TRUE(failed);
-    EXPECT_TRUE(dialogs.records.empty());
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].startsWith(
+        QStringLiteral("A(z) %1 munkafüzet nem nyitható meg!\rEredeti hiba: ")
+            .arg(path("rossz.xlsx"))))
+        << dialogs.messages()[0].toStdString();
+    EXPECT_EQ(readBytes(path("rossz.xlsx")), "nem munkafüzet");
+    dialogs.records.clear();
 
     // Without an EXPORT-like sheet the last sheet is filled; more than 130 fields fail there.
     const QString file = copyOf("ado_template.xlsx");
@@ -181,6 +188,147 @@ TEST_F(SpreadsheetExport, TemplateFailures)
     book.open(file);
     EXPECT_EQ(book.cell(1, 1, 1).toString(), "KOD") << "the last sheet, Adat";
     EXPECT_EQ(book.cell(0, 1, 1).toString(), QStringLiteral("első lap"));
+}
+
+// A filled template whose sheets hold formulas, names, tables, conditional formats, validations
+// and hyperlinks: every reference moves with the deleted columns as a spreadsheet program moves
+// it (one to a deleted column becomes #REF!), and no stale result is left, so LibreOffice shows
+// the right figures with its usual settings as well as when it recalculates everything.
+TEST_F(SpreadsheetExport, FilledTemplateWithFormulasReadsRightInASpreadsheetProgram)
+{
+    const QString file = copyOf("formula_template.xlsx");
+    MemTable t;
+    t.addFieldDef(QStringLiteral("KOD"), FieldType::String, 10);
+    t.addFieldDef(QStringLiteral("MENNY"), FieldType::Integer);
+    t.addFieldDef(QStringLiteral("AR"), FieldType::Float);
+    t.createDataSet();
+    const QVariantList rows[] = {{"a", 1, 1.5}, {"b", 2, 2.5}, {"c", 3, 3.5}};
+    for (const QVariantList& r : rows) {
+        t.append();
+        for (int i = 0; i < r.size(); ++i)
+            t.field(i).setValue(r[i]);
+        t.post();
+    }
+    bool failed = true;
+    ExcelExport(&t, file, false, false, &failed);
+    ASSERT_FALSE(failed) << dialogs.messages().join(u'|').toStdString();
+
+    // The formulas as written, read by openpyxl.
+    const QJsonObject py = ReadWithOpenpyxl(file);
+    const struct {
+        const char *sheet, *cell, *formula;
+    } formulas[] = {
+        {"Export", "E2", "=D2*2"},
+        {"Export", "E4", "=D4*2"},
+        {"Export", "F2", "=#REF!+D2"},
+        {"Export", "G2", "=SUM(A2:E2)"},
+        {"Export", "H2", "=$D$2*COUNT(#REF!)"},
+        {"Összesítő", "A1", "=SUM(Export!D2:D4)"},
+        {"Összesítő", "A2", "=SUM(Sulyok)"},
+        {"Összesítő", "A3", "=#REF!"},
+        {"Összesítő", "A4", "=SUM(INDIRECT(\"Export!C2:C4\"))"},
+        {"Összesítő", "A5", "='Export'!E3"},
+        {"Összesítő", "A6", "=\"Export!G2\"&\"x\""},
+        {"Összesítő", "B1", "=Export!D2+1"},
+        {"Összesítő", "B3", "=Export!D4+1"},
+        {"Összesítő", "C1", "=SUM(#REF!)"},
+    };
+    for (const auto& f : formulas)
+        EXPECT_EQ(OpenpyxlCell(py, QString::fromUtf8(f.sheet), f.cell).value("v").toString(),
+                  QString::fromUtf8(f.formula))
+            << f.sheet << "!" << f.cell;
+    EXPECT_EQ(OpenpyxlCell(py, "Export", "D1").value("v").toString(), QStringLiteral("Súly"));
+    const auto part = [&](const char* kind) {
+        return py.value(QString::fromLatin1(kind)).toObject().value("Export").toObject();
+    };
+    EXPECT_EQ(part("tables"), (QJsonObject{{"Sulyok_tabla", "D1:E4"}}));
+    EXPECT_EQ(part("cf"), (QJsonObject{{"D2:D4", QJsonArray{"D2>15"}}}));
+    EXPECT_EQ(part("dv"), (QJsonObject{{"D2:D4", "$E$2:$E$4"}}));
+    EXPECT_EQ(part("links"),
+              (QJsonObject{{"D1", "https://example.com/suly"}, {"F1", "Export!D2"}}));
+    EXPECT_EQ(py.value("names").toObject(),
+              (QJsonObject{{"Regiek", "#REF!"}, {"Sulyok", "Export!$D$2:$D$4"}}));
+    EXPECT_EQ(py.value("print").toObject().value("Export").toArray(), QJsonArray{"$A$1:$H$4"});
+    EXPECT_EQ(py.value("merged").toObject().value("Export").toArray(), QJsonArray{"A6:E6"});
+    EXPECT_EQ(OpenpyxlCell(py, "Export", "B3").value("v").toDouble(), 2);
+
+    // The figures LibreOffice shows.
+    if (LibreOfficeProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: scripts/setup.sh --tests "
+                        "installs it";
+    const struct {
+        const char *sheet, *cell;
+        QJsonValue value;
+    } values[] = {
+        {"Export", "E2", 20},
+        {"Export", "E4", 60},
+        {"Export", "F2", "#REF!"},
+        {"Export", "G2", 32.5},
+        {"Export", "H2", 0},
+        {"Összesítő", "A1", 60},
+        {"Összesítő", "A2", 60},
+        {"Összesítő", "A3", "#REF!"},
+        {"Összesítő", "A4", 7.5},
+        {"Összesítő", "A5", 40},
+        {"Összesítő", "A6", "Export!G2x"},
+        {"Összesítő", "B1", 11},
+        {"Összesítő", "B3", 31},
+        {"Összesítő", "C1", "#REF!"},
+    };
+    for (bool recalculate : {false, true}) {
+        SCOPED_TRACE(recalculate ? "recalculated on loading" : "usual settings");
+        const QJsonObject lo = ReadWithLibreOffice(file, recalculate);
+        for (const auto& v : values) {
+            const QJsonValue shown =
+                OpenpyxlCell(lo, QString::fromUtf8(v.sheet), v.cell).value("v");
+            EXPECT_EQ(shown, v.value) << v.sheet << "!" << v.cell << " shows "
+                                      << shown.toVariant().toString().toStdString();
+        }
+        EXPECT_EQ(OpenpyxlCell(lo, "Export", "A3").value("v").toString(), "b");
+    }
+}
+
+// A text longer than a cell holds stops the export with a message that names its record and
+// field; no new workbook is written and a template stays as it was.
+TEST_F(SpreadsheetExport, TooLongTextNamesItsRecordAndField)
+{
+    const QString file = copyOf("template.xlsx");
+    const QByteArray before = readBytes(file);
+    const struct {
+        const char* name;
+        QString target;
+        QString message;
+    } cases[] = {
+        {"new workbook",
+         {},
+         QStringLiteral(
+             "Hiba történt az exportálás folyamata alatt!\rA(z) 2. rekord MEGJ mezőjének "
+             "szövege 40000 karakter; egy cellába legfeljebb 32767 karakter fér. Nem "
+             "készült munkafüzet.")},
+        {"template", file,
+         QStringLiteral("Hiba az EXCEL export során!\rEredeti hiba: A(z) 2. rekord MEGJ mezőjének "
+                        "szövege 40000 karakter; egy cellába legfeljebb 32767 karakter fér. A "
+                        "munkafüzet nem változott.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto t = sample();
+        t->next();
+        t->edit();
+        t->field(5).setValue(QString(40000, u'x'));
+        t->post();
+        dialogs.records.clear();
+        bool failed = false;
+        EXPECT_FALSE(ExcelExport(t.get(), c.target, false, false, &failed));
+        EXPECT_TRUE(failed);
+        ASSERT_EQ(dialogs.records.size(), 1u);
+        EXPECT_TRUE(dialogs.records[0].text.startsWith(c.message))
+            << dialogs.records[0].text.toStdString();
+        EXPECT_TRUE(opened().empty());
+    }
+    EXPECT_FALSE(QDir(path("export")).exists() &&
+                 !QDir(path("export")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(readBytes(file), before);
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 #include "platform/Error.h"
 #include "platform/text/Cp1250.h"
 #include "platform/workbook/CellAddress.h"
+#include "platform/workbook/FormulaRefs.h"
 #include "platform/workbook/OoxmlWorkbook.h"
 #include "platform/workbook/OpenpyxlReader.h"
 #include "platform/workbook/XlsxWriter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
@@ -62,6 +64,65 @@ TEST(CellAddress, OutOfRangeNamesAndSerialsAreRefused)
         EXPECT_FALSE(serialToDateTime(serial).isValid()) << serial;
     EXPECT_EQ(serialToDateTime(2958465.5), QDateTime(QDate(9999, 12, 31), QTime(12, 0)));
     EXPECT_EQ(serialToDateTime(-693593.0).date(), QDate(1, 1, 1));
+}
+
+// References after deleting columns, as a spreadsheet program rewrites them: on the sheet and
+// from other sheets, absolute and relative, ranges cut or gone, texts, names, functions, tables,
+// other workbooks and whole rows left alone.
+TEST(FormulaRefs, ColumnDeletionRewritesReferences)
+{
+    const struct {
+        const char *formula, *on;
+        int first, count;
+        const char* expected;
+    } cases[] = {
+        {"SUM(B2:H2)", "Export", 1, 3, "SUM(A2:E2)"},
+        {"A2+G2", "Export", 1, 3, "#REF!+D2"},
+        {"$G$2*COUNT($A:$C)", "Export", 1, 3, "$D$2*COUNT(#REF!)"},
+        {"SUM(B:H)+SUM($2:$3)", "Export", 1, 3, "SUM(A:E)+SUM($2:$3)"},
+        {"Export!G2+'Export'!$H$3", "Lap", 1, 3, "Export!D2+'Export'!$E$3"},
+        {"export!A1*2", "Lap", 1, 3, "#REF!*2"},
+        {"G2+Lap!G2", "Lap", 1, 3, "G2+Lap!G2"},
+        {"\"Export!G2\"&G2", "Export", 1, 3, "\"Export!G2\"&D2"},
+        {"[1]Export!G2+G2", "Export", 1, 3, "[1]Export!G2+D2"},
+        {"LOG10(G2)+Sulyok+XFD1", "Export", 1, 3, "LOG10(D2)+Sulyok+XFA1"},
+        {"SUM(Tabla1[Súly])+G2", "Export", 1, 3, "SUM(Tabla1[Súly])+D2"},
+        {"'Export'!G2+'It''s'!G2", "Lap", 1, 3, "'Export'!D2+'It''s'!G2"},
+        {"IF(G2>1.5E+3,\"a\",#N/A)&#REF!", "Export", 1, 3, "IF(D2>1.5E+3,\"a\",#N/A)&#REF!"},
+        {"A1:D1+C5+D5+$E$5", "Export", 2, 2, "A1:B1+#REF!+B5+$C$5"},
+        {"SUM(Export:Export!A1)", "Lap", 1, 1, "SUM(Export:#REF!)"},
+    };
+    for (const auto& c : cases) {
+        const ColumnDeletion del{QStringLiteral("Export"), c.first, c.count};
+        EXPECT_EQ(shiftFormulaColumns(QString::fromUtf8(c.formula), QString::fromLatin1(c.on), del),
+                  QString::fromUtf8(c.expected))
+            << c.formula << " on " << c.on;
+    }
+    const ColumnDeletion del{QStringLiteral("Export"), 1, 3};
+    EXPECT_EQ(shiftRangeList(QStringLiteral("A1:C3 G2 B5:H5 2:4"), del),
+              QStringLiteral("D2 A5:E5 2:4"));
+    EXPECT_EQ(shiftRangeList(QStringLiteral("A1:C3"), del), QString());
+}
+
+// A shared formula read in its other cells: relative parts move, absolute ones stay, one pushed
+// off the sheet becomes #REF!.
+TEST(FormulaRefs, FormulaTranslatedToAnotherCell)
+{
+    const struct {
+        const char* formula;
+        int rows, columns;
+        const char* expected;
+    } cases[] = {
+        {"G2*2", 1, 0, "G3*2"},
+        {"$G$2+G2+G$2+$G2", 2, 1, "$G$2+H4+H$2+$G4"},
+        {"SUM(A1:B2)+Lap!C3", 0, 2, "SUM(C1:D2)+Lap!E3"},
+        {"A1+SUM(A:A)", 0, -1, "#REF!+SUM(#REF!)"},
+        {"\"A1\"&A1", 1, 1, "\"A1\"&B2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(translateFormula(QString::fromLatin1(c.formula), c.rows, c.columns),
+                  QString::fromLatin1(c.expected))
+            << c.formula;
 }
 
 class Workbooks : public ::testing::Test {
@@ -253,6 +314,30 @@ TEST_F(Workbooks, NewWorkbookFailureLeavesNoFile)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     XlsxWriter w(path(QStringLiteral("x.xlsx")));
     EXPECT_THROW(w.addSheet(QStringLiteral("rossz[név]")), Error);
+}
+
+// Filling a sheet takes time in proportion to its cells: a row of 16,384 cells is written as
+// fast as a column of as many (a cell is found without reading the names of its row's others).
+TEST_F(Workbooks, FillingIsLinearInTheCellsOfARow)
+{
+    const QString file = copyOfTemplate();
+    const auto fill = [&](bool oneRow) {
+        OoxmlWorkbook book;
+        book.open(file);
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 1; i <= kMaxSheetColumn; ++i)
+            book.setCell(0, oneRow ? 5 : i + 4, oneRow ? i : 1, i * 0.5);
+        const qint64 ns = timer.nsecsElapsed();
+        EXPECT_EQ(book.cell(0, oneRow ? 5 : kMaxSheetColumn + 4, oneRow ? kMaxSheetColumn : 1),
+                  QVariant(kMaxSheetColumn * 0.5));
+        return ns;
+    };
+    fill(false); // warm up
+    const qint64 column = fill(false);
+    const qint64 row = fill(true);
+    EXPECT_LT(row, 5 * column + 20'000'000)
+        << "row " << row / 1e6 << " ms, column " << column / 1e6 << " ms";
 }
 
 } // namespace
