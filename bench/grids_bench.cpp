@@ -22,7 +22,6 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -30,6 +29,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 #include <memory>
 
@@ -159,20 +159,28 @@ private:
     std::vector<std::vector<QVariant>> columns_;
 };
 
-// Scrolls a view from top to bottom a page at a time, painting each page; the time of each page
-// in nanoseconds.
+// The processor time this thread has used, in nanoseconds: on a machine shared with other work
+// it measures the painting alone.
+qint64 threadNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Scrolls a view from top to bottom a page at a time, painting each page; the processor time of
+// each page in nanoseconds.
 std::vector<qint64> scrollThrough(QTableView& view)
 {
     QApplication::processEvents(); // lays the view out: the scroll range follows the rows
     QScrollBar* bar = view.verticalScrollBar();
     std::vector<qint64> times;
     const int page = std::max(1, bar->pageStep());
-    QElapsedTimer clock;
     for (int v = 0; v <= bar->maximum(); v += page) {
-        clock.start();
+        const qint64 start = threadNanoseconds();
         bar->setValue(v);
         view.viewport()->repaint();
-        times.push_back(clock.nsecsElapsed());
+        times.push_back(threadNanoseconds() - start);
     }
     return times;
 }
@@ -265,9 +273,10 @@ void query_scroll(benchmark::State& state)
     static bool made = false;
     if (!made) {
         execute(QStringLiteral("CREATE TABLE SOROK (ID INTEGER, NEV VARCHAR(40), AR FLOAT)"));
+        // Values of the same length on every page: only the distance differs.
         execute(QStringLiteral("INSERT INTO SOROK WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
-                               "SELECT i + 1 FROM n WHERE i < %1) SELECT i, 'Név ' || i, i * 1.25 "
-                               "FROM n")
+                               "SELECT i + 1 FROM n WHERE i < %1) SELECT 100000 + i, 'Név ' || "
+                               "(100000 + i), (i % 1000) + 0.25 FROM n")
                     .arg(kRows));
         made = true;
     }
@@ -308,9 +317,10 @@ void copy_records(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(vector_view_scroll)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK(grid_scroll)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK(query_scroll)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+// Times are the processor time of the painting thread.
+BENCHMARK(vector_view_scroll)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+BENCHMARK(grid_scroll)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+BENCHMARK(query_scroll)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(copy_records)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)

@@ -192,21 +192,10 @@ void TGridBeallCore::GridBeallBetolt(GridRef* grid, const QString& key)
     copyRowsToEditingTable(false);
     settings_->MezoMegnevNyit();
     platform::MemTable& t = *cdsGridBeall;
-    for (t.first(); !t.eof(); t.next()) {
-        MezoMegnevSor row;
-        if (str(t, "WG_MEZO") != str(t, "WG_CIMKE") ||
-            !settings_->MezoMegnevOlvas(str(t, "WG_MEZO"), row))
-            continue;
-        QString caption = str(t, "WG_CIMKE");
-        platform::Field& width = t.fieldByName(QStringLiteral("WG_HOSSZ"));
-        QVariant shownWidth = width.isNull() ? QVariant() : width.value();
-        row.dialogCaption(caption, shownWidth);
-        t.edit();
-        t.fieldByName(QStringLiteral("WG_CIMKE")).setAsString(caption);
-        width.setValue(shownWidth);
-        t.post();
-    }
-    t.first();
+    editEveryRow(t, [&] {
+        if (str(t, "WG_MEZO") == str(t, "WG_CIMKE"))
+            dictionaryIntoRow();
+    });
     rememberLoaded();
 }
 
@@ -344,16 +333,21 @@ void TGridBeallCore::FeltoltesAlapadatokkal()
 {
     platform::MemTable& t = *cdsGridBeall;
     settings_->MezoMegnevNyit();
-    editEveryRow(t, [&] {
-        if (!settings_->MezoMegnevKeres(str(t, "WG_MEZO")))
-            return;
-        const DataSet& d = *settings_->msqMezoMegnev;
-        if (!str(d, "MZ_MEGNEV").isEmpty())
-            t.fieldByName(QStringLiteral("WG_CIMKE")).setAsString(str(d, "MZ_MEGNEV"));
-        const platform::Field& w = d.fieldByName(QStringLiteral("MZ_HOSSZ"));
-        if (!w.isNull() && w.asInteger() > 0)
-            t.fieldByName(QStringLiteral("WG_HOSSZ")).setAsInteger(w.asInteger());
-    });
+    editEveryRow(t, [&] { dictionaryIntoRow(); });
+}
+
+void TGridBeallCore::dictionaryIntoRow()
+{
+    platform::MemTable& t = *cdsGridBeall;
+    MezoMegnevSor row;
+    if (!settings_->MezoMegnevOlvas(str(t, "WG_MEZO"), row))
+        return;
+    QString caption = str(t, "WG_CIMKE");
+    platform::Field& width = t.fieldByName(QStringLiteral("WG_HOSSZ"));
+    QVariant shownWidth = width.isNull() ? QVariant() : width.value();
+    row.dialogCaption(caption, shownWidth);
+    t.fieldByName(QStringLiteral("WG_CIMKE")).setAsString(caption);
+    width.setValue(shownWidth);
 }
 
 void TGridBeallCore::FeltoltesForrasTablabol()

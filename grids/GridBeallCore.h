@@ -72,6 +72,9 @@ private:
     void writeRow(const QString& sql, const std::vector<std::pair<QString, QVariant>>& params);
     void copyRowsToEditingTable(bool newStructure);
     void rememberLoaded();
+    // The dictionary's caption and width (the dialog's rule) into the editing table's current
+    // row, which is being edited.
+    void dictionaryIntoRow();
 
     // The values of each row (by WG_ID) as the dialog showed them when loaded.
     QHash<qint64, QVariantList> loaded_;
