@@ -127,13 +127,9 @@ TGridSettingsCore::~TGridSettingsCore() = default;
 
 TGridSettingsCore* GridSettings()
 {
-    TGlobalRutinsCore* core = GlobalRutinsCore();
-    if (!core)
-        return nullptr;
-    auto* store = core->findChild<TGridSettingsCore*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!store)
-        store = new TGridSettingsCore(fGlobalDB ? fGlobalDB->mscMerkant : nullptr, core);
-    return store;
+    return GlobalRutinsChild<TGridSettingsCore>([](TGlobalRutinsCore* core) {
+        return new TGridSettingsCore(fGlobalDB ? fGlobalDB->mscMerkant : nullptr, core);
+    });
 }
 
 int TGridSettingsCore::FormAzon(const QString& ownerName)
