@@ -1,25 +1,35 @@
-// The family's grid over a memory table of 200,000 rows and 12 fields.
-//   grid_open_scroll: the grid's stored columns applied (GridFejlecBetolt on SQLite), then the
-//                     view scrolled end to end a page at a time, each page painted
-//   bare_view_scroll: a plain QTableView over the same kind of model, scrolled the same way
-//   copy_records:     CopyRecords of all rows into an empty memory table (rows per second)
+// The family's grid over 200,000 rows and 12 fields.
+//   grid_scroll:        the grid with its stored columns (GridFejlecBetolt on SQLite) over a
+//                       memory table, scrolled end to end a page at a time, each page painted
+//   vector_view_scroll: the anchor: a plain QTableView over the plainest model there is, one
+//                       that returns the same rows' values from std::vector columns, scrolled the
+//                       same way
+//   query_scroll:       the grid over a 200,000-row server query (SQLite backend) with its
+//                       cursor on the first row, scrolled top to bottom; the time of each page is
+//                       taken, and the pages far from the cursor are set against the near ones
+//   copy_records:       CopyRecords of all rows into an empty memory table (rows per second)
 // Counters: grid_heap_kb is the heap the grid and its layout add (open, scroll, close), against
-// table_heap_kb, the table's own heap.
+// table_heap_kb, the table's own heap. The last lines are the ratios: the grid's time against the
+// plain view's, and the far pages' time against the near pages' (goal: at most 1.1 each).
 #include "dbutil/RowCopy.h"
-#include "grids/DataSetModel.h"
 #include "grids/GridSettingsCore.h"
 #include "grids/uMerkantGrid.h"
 #include "platform/memtable/MemTable.h"
 #include "platform/sql/MsConnection.h"
+#include "platform/sql/MsQuery.h"
 #include "platform/sql/SqlBackend.h"
 #include "platform/sql/SqliteBackend.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <ctime>
 #include <malloc.h>
 #include <memory>
 
@@ -77,6 +87,22 @@ struct Shared {
     std::unique_ptr<TGridSettingsCore> settings;
 };
 
+platform::MsConnection& sqlite()
+{
+    static std::unique_ptr<platform::MsConnection> conn = [] {
+        auto c = std::make_unique<platform::MsConnection>();
+        c->setBackend(std::make_shared<platform::SqliteBackend>());
+        c->open();
+        return c;
+    }();
+    return *conn;
+}
+
+void execute(const QString& sql, const platform::SqlParamList& params = {})
+{
+    sqlite().session()->execute(sql, params, false);
+}
+
 Shared& shared()
 {
     static Shared s = [] {
@@ -84,10 +110,6 @@ Shared& shared()
         const size_t before = heapInUse();
         x.table = filledTable();
         x.tableHeap = heapInUse() - before;
-        x.backend = std::make_shared<platform::SqliteBackend>();
-        x.conn = std::make_unique<platform::MsConnection>();
-        x.conn->setBackend(x.backend);
-        x.conn->open();
         QFile f(QStringLiteral(MERKANT_FIXTURES_DIR "/sql/grids_tables.sql"));
         f.open(QIODevice::ReadOnly);
         QString script;
@@ -96,36 +118,112 @@ Shared& shared()
                 script += line + u'\n';
         for (const QString& st : script.split(u';'))
             if (!st.trimmed().isEmpty())
-                x.conn->session()->execute(st, {}, false);
+                execute(st);
         int order = 0;
         for (const QString& name : x.table->fieldNames())
-            x.conn->session()->execute(
-                QStringLiteral("INSERT INTO WWGRIDS (WG_GRIDNEV, WG_SORREND, WG_MEZO, WG_CIMKE, "
-                               "WG_HOSSZ, WG_LATHATO, WG_VEDETT, WG_JOG) VALUES ('fBenchdbgBench', "
-                               ":o, :f, :c, 12, 'T', 'F', 0)"),
-                {{"o", ++order}, {"f", name}, {"c", name.toLower()}}, false);
-        x.settings = std::make_unique<TGridSettingsCore>(x.conn.get());
+            execute(QStringLiteral("INSERT INTO WWGRIDS (WG_GRIDNEV, WG_SORREND, WG_MEZO, "
+                                   "WG_CIMKE, WG_HOSSZ, WG_LATHATO, WG_VEDETT, WG_JOG) VALUES "
+                                   "('fBenchdbgBench', :o, :f, :c, 12, 'T', 'F', 0)"),
+                    {{"o", ++order}, {"f", name}, {"c", name.toLower()}});
+        x.settings = std::make_unique<TGridSettingsCore>(&sqlite());
         return x;
     }();
     return s;
 }
 
-// Scrolls a view from top to bottom a page at a time, painting each page.
-int scrollThrough(QTableView& view)
+// The plainest model: the values of each column in a std::vector, returned as they are.
+class VectorModel : public QAbstractTableModel {
+public:
+    explicit VectorModel(MemTable& t)
+    {
+        columns_.resize(size_t(t.fieldCount()));
+        for (int c = 0; c < t.fieldCount(); ++c) {
+            columns_[size_t(c)].reserve(size_t(t.recordCount()));
+            for (int r = 0; r < t.recordCount(); ++r)
+                columns_[size_t(c)].push_back(t.rowValue(r, c));
+        }
+    }
+    int rowCount(const QModelIndex& = {}) const override
+    {
+        return columns_.empty() ? 0 : int(columns_[0].size());
+    }
+    int columnCount(const QModelIndex& = {}) const override { return int(columns_.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        return columns_[size_t(index.column())][size_t(index.row())];
+    }
+
+private:
+    std::vector<std::vector<QVariant>> columns_;
+};
+
+// The processor time this thread has used, in nanoseconds: on a machine shared with other work
+// it measures the painting alone.
+qint64 threadNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Scrolls a view from top to bottom a page at a time, painting each page; the processor time of
+// each page in nanoseconds.
+std::vector<qint64> scrollThrough(QTableView& view)
 {
     QApplication::processEvents(); // lays the view out: the scroll range follows the rows
     QScrollBar* bar = view.verticalScrollBar();
-    int pages = 0;
+    std::vector<qint64> times;
     const int page = std::max(1, bar->pageStep());
     for (int v = 0; v <= bar->maximum(); v += page) {
+        const qint64 start = threadNanoseconds();
         bar->setValue(v);
         view.viewport()->repaint();
-        ++pages;
+        times.push_back(threadNanoseconds() - start);
     }
-    return pages;
+    return times;
 }
 
-void grid_open_scroll(benchmark::State& state)
+double seconds(const std::vector<qint64>& times)
+{
+    qint64 sum = 0;
+    for (const qint64 t : times)
+        sum += t;
+    return double(sum) / 1e9;
+}
+
+// The median of a part of the page times.
+double median(std::vector<qint64> times)
+{
+    if (times.empty())
+        return 0;
+    std::nth_element(times.begin(), times.begin() + long(times.size() / 2), times.end());
+    return double(times[times.size() / 2]);
+}
+
+struct Figures {
+    double grid = 0, vector = 0;      // seconds of one scroll
+    double nearPage = 0, farPage = 0; // median nanoseconds of a page
+};
+Figures figures;
+
+// The fastest of the runs so far.
+double least(double sofar, double t)
+{
+    return sofar > 0 ? std::min(sofar, t) : t;
+}
+
+// The grid's look for both views: row height, row header, column widths.
+void lookLike(QTableView& view, const TMerkantGrid& grid)
+{
+    view.verticalHeader()->setDefaultSectionSize(grid.verticalHeader()->defaultSectionSize());
+    view.verticalHeader()->setFixedWidth(grid.verticalHeader()->width());
+    for (int c = 0; c < grid.horizontalHeader()->count(); ++c)
+        view.horizontalHeader()->resizeSection(c, grid.horizontalHeader()->sectionSize(c));
+}
+
+void grid_scroll(benchmark::State& state)
 {
     Shared& s = shared();
     size_t added = 0;
@@ -138,7 +236,10 @@ void grid_open_scroll(benchmark::State& state)
             grid.show();
             grid.setDataSet(s.table.get());
             s.settings->GridFejlecBetolt(&grid, QStringLiteral("fBenchdbgBench"));
-            state.counters["pages"] = scrollThrough(grid);
+            const auto times = scrollThrough(grid);
+            state.SetIterationTime(seconds(times));
+            state.counters["pages"] = double(times.size());
+            figures.grid = least(figures.grid, seconds(times));
             added = std::max(added, heapInUse() - before);
         }
     }
@@ -146,26 +247,58 @@ void grid_open_scroll(benchmark::State& state)
     state.counters["table_heap_kb"] = double(s.tableHeap) / 1024.0;
 }
 
-void bare_view_scroll(benchmark::State& state)
+void vector_view_scroll(benchmark::State& state)
 {
     Shared& s = shared();
-    size_t added = 0;
+    VectorModel model(*s.table);
+    TMerkantGrid look(GridKind::TextList);
+    look.setObjectName("dbgBench");
+    look.setDataSet(s.table.get());
+    s.settings->GridFejlecBetolt(&look, QStringLiteral("fBenchdbgBench"));
     for (auto _ : state) {
-        const size_t before = heapInUse();
-        {
-            DataSetModel model;
-            model.setDataSet(s.table.get());
-            QTableView view;
-            // The same row height as the grid's, so both paint the same rows per page.
-            view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 4);
-            view.resize(1000, 700);
-            view.show();
-            view.setModel(&model);
-            state.counters["pages"] = scrollThrough(view);
-            added = std::max(added, heapInUse() - before);
-        }
+        QTableView view;
+        view.resize(1000, 700);
+        view.show();
+        view.setModel(&model);
+        lookLike(view, look);
+        const auto times = scrollThrough(view);
+        state.SetIterationTime(seconds(times));
+        state.counters["pages"] = double(times.size());
+        figures.vector = least(figures.vector, seconds(times));
     }
-    state.counters["view_heap_kb"] = double(added) / 1024.0;
+}
+
+void query_scroll(benchmark::State& state)
+{
+    static bool made = false;
+    if (!made) {
+        execute(QStringLiteral("CREATE TABLE SOROK (ID INTEGER, NEV VARCHAR(40), AR FLOAT)"));
+        // Values of the same length on every page: only the distance differs.
+        execute(QStringLiteral("INSERT INTO SOROK WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                               "SELECT i + 1 FROM n WHERE i < %1) SELECT 100000 + i, 'Név ' || "
+                               "(100000 + i), (i % 1000) + 0.25 FROM n")
+                    .arg(kRows));
+        made = true;
+    }
+    platform::MsQuery q;
+    q.setConnection(&sqlite());
+    q.setSQL(QStringLiteral("select ID, NEV, AR from SOROK order by ID"));
+    q.open();
+    for (auto _ : state) {
+        TMerkantGrid grid(GridKind::TextList);
+        grid.resize(1000, 700);
+        grid.show();
+        grid.setDataSet(&q);
+        q.first(); // the cursor stays on the first row
+        const auto times = scrollThrough(grid);
+        state.SetIterationTime(seconds(times));
+        const size_t tenth = std::max<size_t>(1, times.size() / 10);
+        figures.nearPage = median({times.begin(), times.begin() + long(tenth)});
+        figures.farPage = median({times.end() - long(tenth), times.end()});
+        state.counters["pages"] = double(times.size());
+        state.counters["near_page_us"] = figures.nearPage / 1000.0;
+        state.counters["far_page_us"] = figures.farPage / 1000.0;
+    }
 }
 
 void copy_records(benchmark::State& state)
@@ -184,8 +317,10 @@ void copy_records(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(grid_open_scroll)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(bare_view_scroll)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Times are the processor time of the painting thread.
+BENCHMARK(vector_view_scroll)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+BENCHMARK(grid_scroll)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+BENCHMARK(query_scroll)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(copy_records)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
@@ -195,5 +330,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (figures.grid > 0 && figures.vector > 0)
+        std::printf("grid_scroll / vector_view_scroll: %.3fx (goal: at most 1.1x)\n",
+                    figures.grid / figures.vector);
+    if (figures.nearPage > 0)
+        std::printf("query_scroll far pages / near pages: %.3fx (goal: at most 1.1x)\n",
+                    figures.farPage / figures.nearPage);
     return 0;
 }

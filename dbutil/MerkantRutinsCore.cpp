@@ -39,15 +39,33 @@ bool ctrlHeld()
     return services().keys && services().keys->ctrl();
 }
 
-// The text of a statement parameter standing for a field: the field's own name when it can be a
-// parameter name, a numbered name otherwise.
-QString paramNameOf(const QString& field, int index)
+bool isParamName(const QString& field)
 {
     bool plain = !field.isEmpty();
     for (QChar c : field)
         if (!(c.isLetterOrNumber() || c == u'_'))
             plain = false;
-    return plain ? field : QStringLiteral("P%1").arg(index + 1);
+    return plain;
+}
+
+// The statement parameters standing for the fields: a field's own name when it can be a
+// parameter name, a numbered name otherwise ("P" and the field's number, with as many "P"s
+// before it as it takes to differ from every field's name: a field may be called P1).
+QStringList paramNamesOf(const QStringList& fields)
+{
+    QStringList names;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (isParamName(fields[i])) {
+            names << fields[i];
+            continue;
+        }
+        QString name = QStringLiteral("P%1").arg(i + 1);
+        while (fields.contains(name, Qt::CaseInsensitive) ||
+               names.contains(name, Qt::CaseInsensitive))
+            name.prepend(u'P');
+        names << name;
+    }
+    return names;
 }
 
 QVariant paramValueOf(const platform::Field& f)
@@ -133,14 +151,17 @@ bool TMerkantRutinsCore::DropTempTable(const QString& tableName, QString& errorT
 {
     errorText.clear();
     // An embedded database keeps its staging tables beside the others and knows IF EXISTS.
+    // On the server the name is looked up as the statement names the table: in brackets when
+    // it needs them.
     const platform::MsConnection* c = connection();
+    const QString name = SqlObjectName(tableName);
     const QString text =
         c && c->dialect() == platform::SqlDialect::Sqlite
             ? QStringLiteral("DROP TABLE IF EXISTS ") + tableText(tableName)
-            : QStringLiteral("IF OBJECT_ID(N'tempdb..") + SqlLiteralText(tableName) +
+            : QStringLiteral("IF OBJECT_ID(N'tempdb..") + SqlLiteralText(name) +
                   QStringLiteral("'") + QStringLiteral(", N") + QStringLiteral("'") +
                   QStringLiteral("U") + QStringLiteral("'") + QStringLiteral(") IS NOT NULL ") +
-                  QStringLiteral("DROP TABLE ") + SqlObjectName(tableName) + QStringLiteral("; ");
+                  QStringLiteral("DROP TABLE ") + name + QStringLiteral("; ");
     try {
         runExecute(text);
         return true;
@@ -402,10 +423,11 @@ int TMerkantRutinsCore::CopyRowsToTable(DataSet* dataSet, const QString& tableNa
     // The fields copied and the parameter standing for each.
     std::vector<std::pair<platform::Field*, QString>> columns;
     if (!fieldName.isEmpty()) {
-        columns.emplace_back(&dataSet->fieldByName(fieldName), paramNameOf(fieldName, 0));
+        columns.emplace_back(&dataSet->fieldByName(fieldName), paramNamesOf({fieldName})[0]);
     } else {
+        const QStringList params = paramNamesOf(dataSet->fieldNames());
         for (int i = 0; i < dataSet->fieldCount(); ++i)
-            columns.emplace_back(&dataSet->field(i), paramNameOf(dataSet->field(i).fieldName(), i));
+            columns.emplace_back(&dataSet->field(i), params[i]);
     }
     QStringList names, values;
     for (const auto& [field, param] : columns) {

@@ -1,7 +1,6 @@
 #include "grids/DataSetModel.h"
 
 #include "platform/Error.h"
-#include "platform/memtable/DataSet.h"
 #include "platform/memtable/MemTable.h"
 #include "platform/sql/MsQuery.h"
 #include "platform/sql/MsTable.h"
@@ -25,75 +24,123 @@ void moveTo(DataSet& d, int recNo)
         d.prior();
 }
 
-// Keeps a dataset's position and end flags across a read of another row.
-class CursorKeeper {
-public:
-    explicit CursorKeeper(DataSet& d) : d_(d), recNo_(d.recNo()), eof_(d.eof()), bof_(d.bof()) {}
-    ~CursorKeeper()
-    {
-        try {
-            if (recNo_ >= 1)
-                moveTo(d_, recNo_);
-            if (eof_)
-                d_.next();
-            if (bof_)
-                d_.prior();
-        } catch (...) {
-        }
+QVariant displayText(const QVariant& v, platform::FieldType type)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    switch (type) {
+    case platform::FieldType::Date:
+        return platform::formatDate(v.toDate());
+    case platform::FieldType::Time:
+        return platform::formatTime(v.toTime());
+    case platform::FieldType::DateTime:
+    case platform::FieldType::TimeStamp:
+        return platform::formatDateTime(v.toDateTime());
+    case platform::FieldType::Float:
+    case platform::FieldType::Currency:
+        return platform::formatFloat(v.toDouble());
+    case platform::FieldType::Boolean:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
     }
-
-private:
-    DataSet& d_;
-    int recNo_;
-    bool eof_, bof_;
-};
+}
 
 } // namespace
 
 DataSetModel::DataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+DataSetModel::~DataSetModel()
+{
+    if (data_)
+        data_->removeObserver(this);
+}
+
 void DataSetModel::setDataSet(DataSet* d)
 {
     beginResetModel();
+    if (data_)
+        data_->removeObserver(this);
     data_ = d;
-    cachedRow_ = -1;
-    if (defaultColumns_)
-        rebuildDefaultColumns();
+    if (data_)
+        data_->addObserver(this);
+    bind();
     endResetModel();
+    emit columnsChanged();
 }
 
-void DataSetModel::rebuildDefaultColumns()
+int DataSetModel::liveCount() const
 {
-    columns_.clear();
-    if (!data_)
-        return;
-    for (int i = 0; i < data_->fieldCount(); ++i) {
-        const platform::Field& f = data_->field(i);
-        if (!f.visible())
-            continue;
-        Column c;
-        c.field = i;
-        c.caption = f.displayLabel();
-        c.width = f.displayWidth();
-        c.readOnly = f.readOnly();
-        c.checkBox = checkBoxFields_.contains(f.fieldName(), Qt::CaseInsensitive);
-        columns_.push_back(c);
-    }
+    return data_ && data_->active() ? data_->recordCount() : 0;
 }
 
-void DataSetModel::setColumns(std::vector<Column> columns)
+void DataSetModel::bind()
+{
+    if (!own_ && data_ && data_->fieldCount() > 0) {
+        // Without fields (a closed query) the columns shown last stay.
+        std::vector<GridOszlop> kept;
+        for (int i = 0; i < data_->fieldCount(); ++i) {
+            const platform::Field& f = data_->field(i);
+            if (!f.visible())
+                continue;
+            GridOszlop c;
+            c.field = f.fieldName();
+            c.width = -1;
+            const int before = columnOfField(c.field);
+            if (before >= 0) // a width the view gave it stays
+                c.width = columns_[size_t(before)].width;
+            kept.push_back(c);
+        }
+        columns_ = std::move(kept);
+    }
+    fieldIndex_.assign(columns_.size(), -1);
+    checkBox_.assign(columns_.size(), false);
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        const platform::Field* f = data_ ? data_->findField(columns_[c].field) : nullptr;
+        fieldIndex_[c] = f ? f->index() : -1;
+        checkBox_[c] = checkBoxFields_.contains(columns_[c].field, Qt::CaseInsensitive);
+    }
+    rows_ = liveCount();
+}
+
+void DataSetModel::setColumns(std::vector<GridOszlop> columns)
 {
     beginResetModel();
-    defaultColumns_ = columns.empty();
+    own_ = true;
     columns_ = std::move(columns);
-    for (Column& c : columns_)
-        if (data_ && c.field >= 0 && c.field < data_->fieldCount())
-            c.checkBox =
-                checkBoxFields_.contains(data_->field(c.field).fieldName(), Qt::CaseInsensitive);
-    if (defaultColumns_)
-        rebuildDefaultColumns();
-    cachedRow_ = -1;
+    bind();
     endResetModel();
+    emit columnsChanged();
+}
+
+void DataSetModel::useFieldColumns()
+{
+    beginResetModel();
+    own_ = false;
+    columns_.clear();
+    bind();
+    endResetModel();
+    emit columnsChanged();
+}
+
+GridOszlop DataSetModel::column(int column) const
+{
+    if (column < 0 || column >= int(columns_.size()))
+        return {};
+    GridOszlop c = columns_[size_t(column)];
+    if (!own_) {
+        const int f = fieldIndex_[size_t(column)];
+        if (f >= 0) {
+            const platform::Field& field = data_->field(f);
+            c.caption = field.displayLabel();
+            if (c.width < 0)
+                c.width = field.displayWidth();
+        } else {
+            c.caption = c.field;
+            c.width = std::max(c.width, 0);
+        }
+    }
+    return c;
 }
 
 void DataSetModel::setColumnChars(int column, int chars)
@@ -104,21 +151,18 @@ void DataSetModel::setColumnChars(int column, int chars)
 
 void DataSetModel::setCheckBoxFields(const QStringList& names)
 {
+    beginResetModel();
     checkBoxFields_ = names;
-    std::vector<Column> kept = defaultColumns_ ? std::vector<Column>() : columns_;
-    setColumns(std::move(kept));
+    bind();
+    endResetModel();
 }
 
 void DataSetModel::refresh()
 {
     beginResetModel();
-    cachedRow_ = -1;
-    if (defaultColumns_)
-        rebuildDefaultColumns();
-    else if (data_)
-        // Columns whose field is gone (the structure changed) are dropped.
-        std::erase_if(columns_, [this](const Column& c) { return c.field >= data_->fieldCount(); });
+    bind();
     endResetModel();
+    emit columnsChanged();
 }
 
 int DataSetModel::cursorRow() const
@@ -136,11 +180,76 @@ void DataSetModel::moveCursor(int row)
         moveTo(*data_, row + 1);
 }
 
+// ---- the dataset's notifications ---------------------------------------------------------------
+
+void DataSetModel::rowsInserted(int first, int count)
+{
+    if (count <= 0)
+        return;
+    if (first < 0 || first > rows_ || rows_ + count != liveCount()) {
+        rowsReset();
+        return;
+    }
+    // The dataset has changed already; until the view is told, its rows are read where the view
+    // still has them.
+    pendingFirst_ = first;
+    pendingShift_ = count;
+    beginInsertRows({}, first, first + count - 1);
+    pendingFirst_ = -1;
+    rows_ += count;
+    endInsertRows();
+}
+
+void DataSetModel::rowsRemoved(int first, int count)
+{
+    if (count <= 0)
+        return;
+    if (first < 0 || first + count > rows_ || rows_ - count != liveCount()) {
+        rowsReset();
+        return;
+    }
+    pendingFirst_ = first;
+    pendingShift_ = -count;
+    beginRemoveRows({}, first, first + count - 1);
+    pendingFirst_ = -1;
+    rows_ -= count;
+    endRemoveRows();
+}
+
+void DataSetModel::rowsChanged(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, rows_ - 1);
+    if (first > last || columns_.empty())
+        return;
+    emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+}
+
+void DataSetModel::rowsReset()
+{
+    beginResetModel();
+    rows_ = liveCount();
+    endResetModel();
+}
+
+void DataSetModel::structureChanged()
+{
+    refresh();
+}
+
+void DataSetModel::dataSetDestroyed()
+{
+    beginResetModel();
+    data_ = nullptr;
+    bind();
+    endResetModel();
+}
+
+// ---- reading and editing -----------------------------------------------------------------------
+
 int DataSetModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid() || !data_ || !data_->active())
-        return 0;
-    return data_->recordCount();
+    return parent.isValid() ? 0 : rows_;
 }
 
 int DataSetModel::columnCount(const QModelIndex& parent) const
@@ -150,76 +259,50 @@ int DataSetModel::columnCount(const QModelIndex& parent) const
 
 int DataSetModel::fieldOfColumn(int column) const
 {
-    if (column < 0 || column >= int(columns_.size()) || !data_)
+    if (column < 0 || column >= int(fieldIndex_.size()))
         return -1;
-    const int f = columns_[size_t(column)].field;
-    return f < data_->fieldCount() ? f : -1;
+    return fieldIndex_[size_t(column)];
 }
 
-const QVariantList& DataSetModel::rowValues(int row) const
+int DataSetModel::columnOfField(const QString& fieldName) const
 {
-    if (cachedRow_ == row)
-        return cache_;
-    cache_.clear();
-    cachedRow_ = -1;
-    DataSet& d = *data_;
-    const bool current = d.recNo() == row + 1;
-    if (!current && d.state() != DataSet::State::Browse)
-        return cache_; // another row is being edited: only that row is read
-    auto read = [&] {
-        for (int i = 0; i < d.fieldCount(); ++i)
-            cache_ << (d.field(i).isNull() ? QVariant() : d.field(i).value());
-    };
-    if (current) {
-        read();
-    } else {
-        CursorKeeper keep(d);
-        moveTo(d, row + 1);
-        read();
-    }
-    cachedRow_ = d.state() == DataSet::State::Browse ? row : -1;
-    return cache_;
+    for (size_t c = 0; c < columns_.size(); ++c)
+        if (columns_[c].field.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return int(c);
+    return -1;
+}
+
+int DataSetModel::dataSetRow(int row) const
+{
+    if (pendingFirst_ < 0 || row < pendingFirst_)
+        return row;
+    if (pendingShift_ > 0)
+        return row + pendingShift_;
+    return row >= pendingFirst_ - pendingShift_ ? row + pendingShift_ : -1; // -1: removed
 }
 
 QVariant DataSetModel::data(const QModelIndex& index, int role) const
 {
     const int f = fieldOfColumn(index.column());
-    if (!index.isValid() || f < 0 || index.row() >= rowCount())
+    if (f < 0 || index.row() < 0 || index.row() >= rows_)
         return {};
-    const Column& c = columns_[size_t(index.column())];
-    const platform::FieldType type = data_->field(f).dataType();
+    const int row = dataSetRow(index.row());
+    if (row < 0)
+        return {};
+    const bool checkBox = checkBox_[size_t(index.column())];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: {
-        if (c.checkBox && role == Qt::DisplayRole)
+    case Qt::EditRole:
+        if (checkBox && role == Qt::DisplayRole)
             return {};
-        const QVariantList& values = rowValues(index.row());
-        if (f >= values.size())
+        return displayText(data_->rowValue(row, f), data_->field(f).dataType());
+    case Qt::CheckStateRole:
+        if (!checkBox)
             return {};
-        const QVariant& v = values[f];
-        if (!v.isValid() || v.isNull())
-            return QString();
-        if (type == platform::FieldType::Date)
-            return platform::formatDate(v.toDate());
-        if (type == platform::FieldType::Time)
-            return platform::formatTime(v.toTime());
-        if (platform::isDateTimeType(type))
-            return platform::formatDateTime(v.toDateTime());
-        if (type == platform::FieldType::Float || type == platform::FieldType::Currency)
-            return platform::formatFloat(v.toDouble());
-        if (type == platform::FieldType::Boolean)
-            return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        return v.toString();
-    }
-    case Qt::CheckStateRole: {
-        if (!c.checkBox)
-            return {};
-        const QVariantList& values = rowValues(index.row());
-        const bool on = f < values.size() && values[f].toString() == QLatin1String("T");
-        return on ? Qt::Checked : Qt::Unchecked;
-    }
+        return data_->rowValue(row, f).toString() == QLatin1String("T") ? Qt::Checked
+                                                                        : Qt::Unchecked;
     case Qt::TextAlignmentRole:
-        if (platform::isNumericType(type))
+        if (platform::isNumericType(data_->field(f).dataType()))
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     default:
@@ -235,7 +318,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
         return QString();
     if (section < 0 || section >= int(columns_.size()))
         return {};
-    const Column& c = columns_[size_t(section)];
+    const GridOszlop c = column(section);
     return c.group.trimmed().isEmpty() ? c.caption : c.group + u'\n' + c.caption;
 }
 
@@ -251,13 +334,15 @@ bool DataSetModel::editable() const
 
 Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
 {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
     Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const int f = fieldOfColumn(index.column());
     if (f < 0)
         return fl;
-    const Column& c = columns_[size_t(index.column())];
-    if (editable() && !c.readOnly && !data_->field(f).readOnly())
-        fl |= c.checkBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+    const bool readOnly = columns_[size_t(index.column())].readOnly == QLatin1String("T");
+    if (editable() && !readOnly && !data_->field(f).readOnly())
+        fl |= checkBox_[size_t(index.column())] ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return fl;
 }
 
@@ -266,22 +351,20 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     const int f = fieldOfColumn(index.column());
     if (f < 0 || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
         return false;
-    const Column& c = columns_[size_t(index.column())];
+    const bool checkBox = checkBox_[size_t(index.column())];
+    if (!(checkBox && role == Qt::CheckStateRole) && role != Qt::EditRole)
+        return false;
     lastError_.clear();
     try {
         moveCursor(index.row());
         data_->edit();
         platform::Field& field = data_->field(f);
-        if (c.checkBox && role == Qt::CheckStateRole)
+        if (role == Qt::CheckStateRole)
             field.setAsString(value.toInt() == Qt::Checked ? QStringLiteral("T")
                                                            : QStringLiteral("F"));
-        else if (role == Qt::EditRole)
+        else
             field.setAsString(value.toString());
-        else {
-            data_->cancel();
-            return false;
-        }
-        data_->post();
+        data_->post(); // the dataset tells the view what changed
     } catch (const platform::Error& e) {
         lastError_ = e.message();
         if (data_->state() != DataSet::State::Browse)
@@ -289,7 +372,5 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
         emit editRefused(lastError_);
         return false;
     }
-    cachedRow_ = -1;
-    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
     return true;
 }

@@ -7,6 +7,7 @@
 #include "grids/GridSettingsCore.h"
 #include "platform/memtable/MemTable.h"
 #include "platform/sql/MsCommand.h"
+#include "platform/sql/MsConnection.h"
 #include "platform/sql/MsQuery.h"
 #include "platform/sql/SqlBackend.h"
 
@@ -190,24 +191,34 @@ void TGridBeallCore::GridBeallBetolt(GridRef* grid, const QString& key)
     deletedIds_.clear();
     if (GridMezokSzinkron(grid, key)) {
         copyRowsToEditingTable(true);
+        rememberLoaded();
         return;
     }
     readRows(key);
     copyRowsToEditingTable(false);
     settings_->MezoMegnevNyit();
-    for (cdsGridBeall->first(); !cdsGridBeall->eof(); cdsGridBeall->next()) {
-        if (str(*cdsGridBeall, "WG_MEZO") != str(*cdsGridBeall, "WG_CIMKE"))
+    platform::MemTable& t = *cdsGridBeall;
+    editEveryRow(t, [&] {
+        if (str(t, "WG_MEZO") == str(t, "WG_CIMKE"))
+            dictionaryIntoRow();
+    });
+    rememberLoaded();
+}
+
+void TGridBeallCore::rememberLoaded()
+{
+    loaded_.clear();
+    platform::MemTable& t = *cdsGridBeall;
+    const platform::Field& id = t.fieldByName(QStringLiteral("WG_ID"));
+    for (t.first(); !t.eof(); t.next()) {
+        if (id.isNull())
             continue;
-        if (!settings_->MezoMegnevKeres(str(*cdsGridBeall, "WG_MEZO")))
-            continue;
-        cdsGridBeall->edit();
-        cdsGridBeall->fieldByName(QStringLiteral("WG_CIMKE"))
-            .setValue(settings_->msqMezoMegnev->fieldByName(QStringLiteral("MZ_MEGNEV")).value());
-        cdsGridBeall->fieldByName(QStringLiteral("WG_HOSSZ"))
-            .setValue(settings_->msqMezoMegnev->fieldByName(QStringLiteral("MZ_HOSSZ")).value());
-        cdsGridBeall->post();
+        QVariantList values;
+        for (int i = 0; i < t.fieldCount(); ++i)
+            values << (t.field(i).isNull() ? QVariant() : t.field(i).value());
+        loaded_.insert(id.asInteger(), values);
     }
-    cdsGridBeall->first();
+    t.first();
 }
 
 void TGridBeallCore::Mentes()
@@ -217,31 +228,55 @@ void TGridBeallCore::Mentes()
         return;
     if (t.state() != DataSet::State::Browse)
         t.post();
-    QStringList sets;
-    std::vector<int> columns;
-    for (int i = 0; i < t.fieldCount(); ++i) {
-        if (t.field(i).fieldName().compare(QLatin1String("WG_ID"), Qt::CaseInsensitive) == 0)
-            continue;
-        sets << SqlColumnName(t.field(i).fieldName()) + QStringLiteral(" = :P%1").arg(i);
-        columns.push_back(i);
-    }
-    const QString update = QStringLiteral("update WWGRIDS set ") + sets.join(QStringLiteral(", ")) +
-                           QStringLiteral(" where WG_ID = :WG_ID");
     platform::Field& id = t.fieldByName(QStringLiteral("WG_ID"));
+    // Each row: the columns whose value differs from what the dialog loaded.
+    std::vector<std::pair<QString, std::vector<std::pair<QString, QVariant>>>> updates;
     for (t.first(); !t.eof(); t.next()) {
         if (id.isNull())
             continue;
+        const QVariantList loaded = loaded_.value(id.asInteger());
+        QStringList sets;
         std::vector<std::pair<QString, QVariant>> params;
-        for (const int i : columns)
-            params.emplace_back(QStringLiteral("P%1").arg(i),
-                                t.field(i).isNull() ? QVariant() : t.field(i).value());
+        for (int i = 0; i < t.fieldCount(); ++i) {
+            const platform::Field& f = t.field(i);
+            if (&f == &id)
+                continue;
+            const QVariant now = f.isNull() ? QVariant() : f.value();
+            const QVariant before = loaded.value(i);
+            if (i < loaded.size() && now.isValid() == before.isValid() && now == before)
+                continue;
+            const QString param = QStringLiteral("P%1").arg(i);
+            sets << SqlColumnName(f.fieldName()) + QStringLiteral(" = :") + param;
+            params.emplace_back(param, now);
+        }
+        if (sets.isEmpty())
+            continue;
         params.emplace_back(QStringLiteral("WG_ID"), id.asInteger());
-        writeRow(update, params);
+        updates.emplace_back(QStringLiteral("update WWGRIDS set ") +
+                                 sets.join(QStringLiteral(", ")) +
+                                 QStringLiteral(" where WG_ID = :WG_ID"),
+                             std::move(params));
     }
-    for (const qint64 gone : deletedIds_)
-        writeRow(kDeleteRow, {{QStringLiteral("WG_ID"), gone}});
-    deletedIds_.clear();
     t.first();
+
+    platform::MsConnection* c = settings_->connection();
+    c->startTransaction();
+    try {
+        for (const auto& [sql, params] : updates)
+            writeRow(sql, params);
+        for (const qint64 gone : deletedIds_)
+            writeRow(kDeleteRow, {{QStringLiteral("WG_ID"), gone}});
+        c->commit();
+    } catch (...) {
+        try {
+            c->rollback();
+        } catch (...) {
+            // The statement's own error is the one worth reporting.
+        }
+        throw;
+    }
+    deletedIds_.clear();
+    rememberLoaded();
 }
 
 void TGridBeallCore::Ujrasorszamoz()
@@ -304,16 +339,21 @@ void TGridBeallCore::FeltoltesAlapadatokkal()
 {
     platform::MemTable& t = *cdsGridBeall;
     settings_->MezoMegnevNyit();
-    editEveryRow(t, [&] {
-        if (!settings_->MezoMegnevKeres(str(t, "WG_MEZO")))
-            return;
-        const DataSet& d = *settings_->msqMezoMegnev;
-        if (!str(d, "MZ_MEGNEV").isEmpty())
-            t.fieldByName(QStringLiteral("WG_CIMKE")).setAsString(str(d, "MZ_MEGNEV"));
-        const platform::Field& w = d.fieldByName(QStringLiteral("MZ_HOSSZ"));
-        if (!w.isNull() && w.asInteger() > 0)
-            t.fieldByName(QStringLiteral("WG_HOSSZ")).setAsInteger(w.asInteger());
-    });
+    editEveryRow(t, [&] { dictionaryIntoRow(); });
+}
+
+void TGridBeallCore::dictionaryIntoRow()
+{
+    platform::MemTable& t = *cdsGridBeall;
+    MezoMegnevSor row;
+    if (!settings_->MezoMegnevOlvas(str(t, "WG_MEZO"), row))
+        return;
+    QString caption = str(t, "WG_CIMKE");
+    platform::Field& width = t.fieldByName(QStringLiteral("WG_HOSSZ"));
+    QVariant shownWidth = width.isNull() ? QVariant() : width.value();
+    row.dialogCaption(caption, shownWidth);
+    t.fieldByName(QStringLiteral("WG_CIMKE")).setAsString(caption);
+    width.setValue(shownWidth);
 }
 
 void TGridBeallCore::FeltoltesForrasTablabol()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -54,7 +55,10 @@ public:
     void GridBeallBetolt(GridRef* grid, const QString& key);
 
     // Commands of the dialog.
-    void Mentes();                    // "Tábla beállítások MENTÉSE": edits back to WWGRIDS
+    // "Tábla beállítások MENTÉSE": the values the operator changed since loading (and the rows
+    // deleted) written back to WWGRIDS in one transaction: all rows or none. Values the dialog
+    // only shows (the dictionary's captions and widths) are not stored.
+    void Mentes();
     void Ujrasorszamoz();             // "Újrasorszámoz": order 1, 2, ... as the rows stand
     void OsszLathato(bool visible);   // "Össz.mező.láth.megjel" / "Össz.mező.láth.ürít"
     void SorTorles();                 // "Sor törlése": the current row (removed on saving)
@@ -67,7 +71,13 @@ private:
     void readRows(const QString& key);
     void writeRow(const QString& sql, const std::vector<std::pair<QString, QVariant>>& params);
     void copyRowsToEditingTable(bool newStructure);
+    void rememberLoaded();
+    // The dictionary's caption and width (the dialog's rule) into the editing table's current
+    // row, which is being edited.
+    void dictionaryIntoRow();
 
+    // The values of each row (by WG_ID) as the dialog showed them when loaded.
+    QHash<qint64, QVariantList> loaded_;
     TGridSettingsCore* settings_;
     TMerkantRutinsCore* rutins_;
     QList<qint64> deletedIds_;

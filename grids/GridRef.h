@@ -45,6 +45,9 @@ public:
     virtual platform::DataSet* gridDataSet() const = 0;
     // The field of the current column, or nullptr.
     virtual platform::Field* currentField() const = 0;
+    // The field's column as the grid shows it (caption and width in characters, which the layout
+    // save stores); a field without a column gives the field's own display caption and width.
+    virtual GridOszlop fieldColumn(const platform::Field& field) const = 0;
 
     virtual GridFontInfo cellFont() const = 0;
     virtual void setCellFont(const GridFontInfo& font) = 0;
@@ -53,6 +56,7 @@ public:
 
     // Column list: cleared, filled entry by entry, then applied (a text-list grid takes its new
     // list; a column-collection grid binds a column per entry at once, 8 pixels per character).
+    // An empty list applied leaves the grid without columns.
     virtual void clearColumns() = 0;
     virtual void addColumn(const GridOszlop& column) = 0;
     virtual void applyColumns() = 0;

@@ -5,7 +5,9 @@
 #include "platform/Error.h"
 #include "platform/memtable/MemTable.h"
 #include "platform/sql/MsQuery.h"
+#include "runtime/GlobalRutinsCore.h"
 #include "runtime/Globals.h"
+#include "runtime/uGlobalDB.h"
 #include "users/KomponensJog.h"
 
 using platform::DataSet;
@@ -51,35 +53,60 @@ int toWidth(const QString& value)
     return w;
 }
 
-bool isNull(const DataSet& d, const char* field)
-{
-    return d.fieldByName(QString::fromLatin1(field)).isNull();
-}
-
 int intOf(const DataSet& d, const char* field)
 {
     const Field& f = d.fieldByName(QString::fromLatin1(field));
     return f.isNull() ? 0 : int(f.asInteger());
 }
 
-// The caption and width the dictionary's current row gives a stored column: the user caption,
-// else the default caption (else unchanged); the user width when 1 or more, else the default
-// width when above 0 (else unchanged).
-void dictionaryCaption(const DataSet& dictionary, QString& caption, QVariant& width)
+QVariant nullable(const DataSet& d, const char* field)
 {
-    const QString user = text(dictionary, "MZ_UMEGNEV");
-    const QString own = text(dictionary, "MZ_MEGNEV");
-    if (!user.isEmpty())
-        caption = user;
-    else if (!own.isEmpty())
-        caption = own;
-    if (intOf(dictionary, "MZ_UHOSSZ") >= 1)
-        width = intOf(dictionary, "MZ_UHOSSZ");
-    else if (intOf(dictionary, "MZ_HOSSZ") > 0)
-        width = intOf(dictionary, "MZ_HOSSZ");
+    const Field& f = d.fieldByName(QString::fromLatin1(field));
+    return f.isNull() ? QVariant() : QVariant(int(f.asInteger()));
 }
 
 } // namespace
+
+void MezoMegnevSor::builderCaption(QString& caption, QVariant& width) const
+{
+    if (!umegnev.isEmpty())
+        caption = umegnev;
+    else if (!megnev.isEmpty())
+        caption = megnev;
+    if (uhossz.toInt() >= 1)
+        width = uhossz.toInt();
+    else if (hossz.toInt() > 0)
+        width = hossz.toInt();
+}
+
+void MezoMegnevSor::fillCaption(const QString& field, QString& caption, int& width) const
+{
+    if (!umegnev.isEmpty() && umegnev != field) {
+        caption = umegnev;
+        if (uhossz.isValid())
+            width = uhossz.toInt();
+    } else {
+        caption = megnev;
+        if (hossz.isValid())
+            width = hossz.toInt();
+    }
+}
+
+void MezoMegnevSor::dialogCaption(QString& caption, QVariant& width) const
+{
+    if (!megnev.isEmpty())
+        caption = megnev;
+    if (hossz.toInt() > 0)
+        width = hossz.toInt();
+}
+
+void JogOszlopra(int maszk, QString& readOnly, QString& visible)
+{
+    if (readOnly == QLatin1String("F") && !JogAllows(maszk, JogEnabled))
+        readOnly = QStringLiteral("T");
+    if (visible == QLatin1String("T") && !JogAllows(maszk, JogVisible))
+        visible = QStringLiteral("F");
+}
 
 TGridSettingsCore::TGridSettingsCore(platform::MsConnection* connection, QObject* parent)
     : QObject(parent), connection_(connection)
@@ -97,6 +124,13 @@ TGridSettingsCore::TGridSettingsCore(platform::MsConnection* connection, QObject
 }
 
 TGridSettingsCore::~TGridSettingsCore() = default;
+
+TGridSettingsCore* GridSettings()
+{
+    return GlobalRutinsChild<TGridSettingsCore>([](TGlobalRutinsCore* core) {
+        return new TGridSettingsCore(fGlobalDB ? fGlobalDB->mscMerkant : nullptr, core);
+    });
+}
 
 int TGridSettingsCore::FormAzon(const QString& ownerName)
 {
@@ -177,6 +211,18 @@ bool TGridSettingsCore::MezoMegnevKeres(const QString& field)
     return msqMezoMegnev->locate({QStringLiteral("MZ_AZON")}, {field}, o);
 }
 
+bool TGridSettingsCore::MezoMegnevOlvas(const QString& field, MezoMegnevSor& row)
+{
+    if (!MezoMegnevKeres(field))
+        return false;
+    const DataSet& d = *msqMezoMegnev;
+    row.megnev = text(d, "MZ_MEGNEV");
+    row.hossz = nullable(d, "MZ_HOSSZ");
+    row.umegnev = text(d, "MZ_UMEGNEV");
+    row.uhossz = nullable(d, "MZ_UHOSSZ");
+    return true;
+}
+
 void TGridSettingsCore::GridFejlecBetolt(GridRef* grid, const QString& key,
                                          const QString& readOnlyList, int maxColumns,
                                          const QString& formType, const QString& form,
@@ -218,13 +264,11 @@ void TGridSettingsCore::GridFejlecBetolt(GridRef* grid, const QString& key,
         const QString group = text(*msqTemp, "WG_MEZOCSOP");
         const int mask =
             ::KomponensJog(*msqMezoTiltott, QStringLiteral("MEZO"), field, formType, form);
-        if (readOnly == QLatin1String("F"))
-            readOnly = (mask & 1) ? QStringLiteral("F") : QStringLiteral("T");
-        if (visible == QLatin1String("T"))
-            visible = (mask & 2) ? QStringLiteral("T") : QStringLiteral("F");
-        if (field.toUpper() == caption.toUpper() && MezoMegnevKeres(field)) {
+        JogOszlopra(mask, readOnly, visible);
+        MezoMegnevSor row;
+        if (field.toUpper() == caption.toUpper() && MezoMegnevOlvas(field, row)) {
             QVariant w = width;
-            dictionaryCaption(*msqMezoMegnev, caption, w);
+            row.builderCaption(caption, w);
             width = w.toString();
         }
         GridOszlop column;
@@ -271,10 +315,10 @@ void TGridSettingsCore::GridFejlecAlap(GridRef* grid, const QString& key)
         const int order = stored != 0 ? stored : row;
         const QString field = text(*cdsGrid, "WG_MEZO");
         QString caption = text(*cdsGrid, "WG_CIMKE");
-        QVariant width =
-            isNull(*cdsGrid, "WG_HOSSZ") ? QVariant() : QVariant(intOf(*cdsGrid, "WG_HOSSZ"));
-        if (MezoMegnevKeres(field)) {
-            dictionaryCaption(*msqMezoMegnev, caption, width);
+        QVariant width = nullable(*cdsGrid, "WG_HOSSZ");
+        MezoMegnevSor dictionaryRow;
+        if (MezoMegnevOlvas(field, dictionaryRow)) {
+            dictionaryRow.builderCaption(caption, width);
         } else {
             MezoMegnevUj(field, caption, width.toInt());
         }
@@ -307,10 +351,10 @@ void TGridSettingsCore::GridFejlecMent(GridRef* grid, const QString& key)
         "WG_VEDETT = :WG_VEDETT, WG_JOG = :WG_JOG\r where WG_GRIDNEV = :WG_GRIDNEV and WG_MEZO = "
         ":WG_MEZO");
     for (int p = 0; p < data->fieldCount(); ++p) {
-        const Field& f = data->field(p);
-        const QString name = f.fieldName();
-        const QString caption = f.displayLabel();
-        const int width = f.displayWidth();
+        const GridOszlop shown = grid->fieldColumn(data->field(p));
+        const QString name = data->field(p).fieldName();
+        const QString caption = shown.caption;
+        const int width = shown.width;
         msqTemp2->close();
         msqTemp2->setSQL(select);
         msqTemp2->setParam(QStringLiteral("WG_GRIDNEV"), key);
@@ -405,28 +449,21 @@ void TGridSettingsCore::GridFejlecFeltolt(GridRef* grid, const QString& key,
             continue;
         QString caption = f.displayLabel();
         int width = std::min(f.displayWidth(), 30);
-        if (MezoMegnevKeres(name)) {
-            const QString user = text(*msqMezoMegnev, "MZ_UMEGNEV");
-            if (!user.isEmpty() && user != name) {
-                caption = user;
-                if (!isNull(*msqMezoMegnev, "MZ_UHOSSZ"))
-                    width = intOf(*msqMezoMegnev, "MZ_UHOSSZ");
-            } else {
-                caption = text(*msqMezoMegnev, "MZ_MEGNEV");
-                if (!isNull(*msqMezoMegnev, "MZ_HOSSZ"))
-                    width = intOf(*msqMezoMegnev, "MZ_HOSSZ");
-            }
-        }
+        MezoMegnevSor row;
+        if (MezoMegnevOlvas(name, row))
+            row.fillCaption(name, caption, width);
         const int mask =
             ::KomponensJog(*msqMezoTiltott, QStringLiteral("MEZO"), name, formType, key);
-        const bool readOnly = forceReadOnly || !(mask & 1);
-        f.setReadOnly(readOnly);
-        if (mask & 2) {
+        QString readOnly = forceReadOnly ? QStringLiteral("T") : QStringLiteral("F");
+        QString visible = QStringLiteral("T");
+        JogOszlopra(mask, readOnly, visible);
+        f.setReadOnly(readOnly == QLatin1String("T"));
+        if (visible == QLatin1String("T")) {
             GridOszlop column;
             column.field = name;
             column.width = width;
             column.caption = caption;
-            column.readOnly = readOnly ? QStringLiteral("T") : QStringLiteral("F");
+            column.readOnly = readOnly;
             grid->addColumn(column);
         }
     }

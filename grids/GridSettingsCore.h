@@ -13,6 +13,29 @@ class MsConnection;
 class MsQuery;
 } // namespace platform
 
+// One dictionary row (MEZOMEGNEV) of a field; a NULL width is an invalid QVariant.
+struct MezoMegnevSor {
+    QString megnev;  // MZ_MEGNEV: default caption
+    QVariant hossz;  // MZ_HOSSZ: default width
+    QString umegnev; // MZ_UMEGNEV: user caption
+    QVariant uhossz; // MZ_UHOSSZ: user width
+
+    // The caption and width the column builder and the default rows take: the user caption, else
+    // the default caption (else unchanged); the user width when 1 or more, else the default width
+    // when above 0 (else unchanged).
+    void builderCaption(QString& caption, QVariant& width) const;
+    // The direct fill's: the user caption when not empty and not the field's name, with the user
+    // width when not NULL; else the default caption, with the default width when not NULL.
+    void fillCaption(const QString& field, QString& caption, int& width) const;
+    // The header settings dialog's: the default caption when not empty, the default width when
+    // above 0; a NULL or zero width leaves the row's own.
+    void dialogCaption(QString& caption, QVariant& width) const;
+};
+
+// Rights only take away: a read-only flag "F" becomes "T" without the enabled bit, a shown
+// flag "T" becomes "F" without the visible bit.
+void JogOszlopra(int maszk, QString& readOnly, QString& visible);
+
 // Stored grid layouts (WWGRIDS) and the field caption dictionary (MEZOMEGNEV): builds a grid's
 // columns from its stored rows, seeds rows for a grid seen the first time, saves a grid's
 // captions and widths, and lays a grid out straight from its fields and the dictionary.
@@ -49,7 +72,7 @@ public:
                           const QString& form = {}, const QString& ownerName = {});
     // Inserts default rows for a grid (only when its dataset is present and open).
     void GridFejlecAlap(GridRef* grid, const QString& key);
-    // Saves the current captions and widths of the grid's fields, then rebuilds its columns.
+    // Saves the captions and widths the grid shows its fields with, then rebuilds its columns.
     void GridFejlecMent(GridRef* grid, const QString& key);
 
     // The dictionary query, opened on first use.
@@ -57,6 +80,8 @@ public:
     void MezoMegnevFrissit();
     // Moves the dictionary to the first row of the field (letter case ignored).
     bool MezoMegnevKeres(const QString& field);
+    // Finds the field's dictionary row and reads it; false when there is none.
+    bool MezoMegnevOlvas(const QString& field, MezoMegnevSor& row);
     // Saves one field's captions and widths; the dictionary must be open.
     void MezoMegnevMent(const QString& field, const QString& caption, int userWidth, int width,
                         const QString& userCaption);
@@ -78,3 +103,7 @@ private:
 
     platform::MsConnection* connection_;
 };
+
+// The one grid settings store of the shared routines object: owned by its core and working on
+// the application connection, made on first need; null while the shared routines do not exist.
+TGridSettingsCore* GridSettings();

@@ -28,7 +28,8 @@ const QDateTime kNoDate(QDate(1899, 12, 30), QTime(0, 0));
 }
 
 TfGridMenu::TfGridMenu(platform::MsConnection* connection, QWidget* parent)
-    : QDialog(parent), settings(new TGridSettingsCore(connection, this)),
+    : QDialog(parent),
+      settings(GridSettings() ? GridSettings() : new TGridSettingsCore(connection, this)),
       rutins(MerkantRutinsCore() ? MerkantRutinsCore() : new TMerkantRutinsCore(nullptr, this)),
       core(nullptr)
 {
@@ -108,6 +109,18 @@ TfGridMenu* GridMenu()
     if (!fGridMenu)
         new TfGridMenu(fGlobalDB ? fGlobalDB->mscMerkant : nullptr);
     return fGridMenu;
+}
+
+const QObject* TfGridMenu::prefixOwner(const QString& prefix)
+{
+    // The popup runs only with an owner in its context, and the owner's name is the key prefix:
+    // a grid attached with a prefix and no owner form gets this stand-in named after it.
+    if (!prefixOwner_) {
+        prefixOwner_ = new QObject(this);
+        prefixOwner_->setObjectName(QStringLiteral("prefixOwner"));
+    }
+    prefixOwner_->setObjectName(prefix);
+    return prefixOwner_;
 }
 
 TfGlobalGridBeall* TfGridMenu::GridBeall()
@@ -199,7 +212,9 @@ void AttachGridPopup(TMerkantGrid* grid, const QObject* owner, const QString& pr
                      [grid, ownerRef, prefix, suffix, readOnlyList](const QPoint& pos) {
                          TfGridMenu* menu = GridMenu();
                          menu->core->GridMenuGrid = grid;
-                         menu->core->GridMenuTulaj = ownerRef ? ownerRef.data() : grid->window();
+                         menu->core->GridMenuTulaj = ownerRef            ? ownerRef.data()
+                                                     : !prefix.isEmpty() ? menu->prefixOwner(prefix)
+                                                                         : grid->window();
                          menu->core->GridMenuElotag = prefix;
                          menu->core->GridMenuUtotag = suffix;
                          menu->core->GridMenuVedettLista = readOnlyList;

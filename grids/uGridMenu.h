@@ -28,7 +28,8 @@ class MsConnection;
 class TfGridMenu : public QDialog {
     Q_OBJECT
 public:
-    // connection: the application connection the grid settings use.
+    // The grid settings are the shared routines' store (GridSettings()); without the shared
+    // routines the form keeps a store of its own on the connection given.
     explicit TfGridMenu(platform::MsConnection* connection, QWidget* parent = nullptr);
     ~TfGridMenu() override;
 
@@ -59,6 +60,10 @@ public:
     void btnOKClick();
     void btnMegsemClick();
 
+    // The owner the popup context takes for a grid attached with a key prefix and no owner form:
+    // an object named after the prefix.
+    const QObject* prefixOwner(const QString& prefix);
+
     // Shows the prompt for the current prompt record (modal).
     void KerdesMutat();
     // Whether the date picker holds no date.
@@ -67,6 +72,7 @@ public:
 private:
     void guarded(const std::function<void()>& fn);
     TfGlobalGridBeall* beall_ = nullptr;
+    QObject* prefixOwner_ = nullptr;
 };
 
 extern TfGridMenu* fGridMenu;
@@ -74,6 +80,7 @@ extern TfGridMenu* fGridMenu;
 TfGridMenu* GridMenu();
 
 // Fills the popup context when the grid asks for its popup, then shows pmGlobal: the owner form's
-// name (or the prefix when there is no owner), the grid, the suffix and the read-only list.
+// name (or the prefix when there is no owner; the grid's window when neither is given) as the key
+// prefix, the grid, the suffix and the read-only list.
 void AttachGridPopup(TMerkantGrid* grid, const QObject* owner, const QString& prefix = {},
                      const QString& suffix = {}, const QString& readOnlyList = {});

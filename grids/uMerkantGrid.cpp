@@ -22,6 +22,9 @@ TMerkantGrid::TMerkantGrid(GridKind kind, QWidget* parent)
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TMerkantGrid::sectionResized);
     connect(model_, &DataSetModel::editRefused, this,
             [](const QString& message) { EMsgShow(message); });
+    connect(model_, &DataSetModel::columnsChanged, this, &TMerkantGrid::applyWidths);
+    // A reset loses the view's current row: it is brought back to the dataset's cursor.
+    connect(model_, &QAbstractItemModel::modelReset, this, &TMerkantGrid::showCursorRow);
 }
 
 TMerkantGrid::~TMerkantGrid() = default;
@@ -29,8 +32,6 @@ TMerkantGrid::~TMerkantGrid() = default;
 void TMerkantGrid::setDataSet(platform::DataSet* dataSet)
 {
     model_->setDataSet(dataSet);
-    applyWidths();
-    refreshFromDataSet();
 }
 
 platform::DataSet* TMerkantGrid::gridDataSet() const
@@ -41,7 +42,6 @@ platform::DataSet* TMerkantGrid::gridDataSet() const
 void TMerkantGrid::setCheckBoxFields(const QStringList& names)
 {
     model_->setCheckBoxFields(names);
-    applyWidths();
 }
 
 int TMerkantGrid::sourceRow(const QModelIndex& index) const
@@ -54,7 +54,10 @@ int TMerkantGrid::sourceRow(const QModelIndex& index) const
 void TMerkantGrid::refreshFromDataSet()
 {
     model_->refresh();
-    applyWidths();
+}
+
+void TMerkantGrid::showCursorRow()
+{
     const int row = model_->cursorRow();
     if (row < 0 || model_->columnCount() == 0)
         return;
@@ -110,6 +113,18 @@ platform::Field* TMerkantGrid::currentField() const
     const int column = idx.isValid() ? idx.column() : 0;
     const int f = model_->fieldOfColumn(column);
     return f >= 0 && model_->columnCount() > 0 ? &d->field(f) : nullptr;
+}
+
+GridOszlop TMerkantGrid::fieldColumn(const platform::Field& field) const
+{
+    const int c = model_->columnOfField(field.fieldName());
+    if (c >= 0)
+        return model_->column(c);
+    GridOszlop own;
+    own.field = field.fieldName();
+    own.caption = field.displayLabel();
+    own.width = field.displayWidth();
+    return own;
 }
 
 GridFontInfo TMerkantGrid::fontInfo(const QFont& font)
@@ -170,12 +185,8 @@ void TMerkantGrid::addColumn(const GridOszlop& column)
     }
     // A bound column: caption as title, width in characters; read-only flag and group are not
     // applied to such columns.
-    platform::DataSet* d = gridDataSet();
-    const platform::Field* f = d ? d->findField(column.field) : nullptr;
-    if (!f)
-        return;
-    DataSetModel::Column c;
-    c.field = f->index();
+    GridOszlop c;
+    c.field = column.field;
     c.caption = column.caption;
     c.width = column.width;
     pending_.push_back(c);
@@ -183,43 +194,22 @@ void TMerkantGrid::addColumn(const GridOszlop& column)
 
 void TMerkantGrid::applyColumns()
 {
-    std::vector<DataSetModel::Column> columns;
-    platform::DataSet* d = gridDataSet();
+    std::vector<GridOszlop> columns;
     if (kind_ == GridKind::TextList) {
         for (const QString& text : Selected) {
             GridOszlop o;
-            const platform::Field* f = nullptr;
-            if (!GridOszlop::fromText(text, o) || !d || !(f = d->findField(o.field)))
-                continue;
-            DataSetModel::Column c;
-            c.field = f->index();
-            c.caption = o.caption;
-            c.width = o.width;
-            c.readOnly = o.readOnly == QLatin1String("T");
-            c.group = o.group;
-            columns.push_back(c);
+            if (GridOszlop::fromText(text, o))
+                columns.push_back(o);
         }
     } else {
         columns = pending_;
     }
-    if (d) {
-        // The grid's captions and widths become the fields' display settings; fields without a
-        // column are hidden.
-        for (int i = 0; i < d->fieldCount(); ++i)
-            d->field(i).setVisible(false);
-        for (const auto& c : columns) {
-            platform::Field& f = d->field(c.field);
-            f.setVisible(true);
-            f.setDisplayLabel(c.caption);
-            f.setDisplayWidth(c.width);
-        }
-        if (columns.empty())
-            for (int i = 0; i < d->fieldCount(); ++i)
-                d->field(i).setVisible(true);
-    }
+    // Entries of fields the dataset lacks are dropped; a dataset without fields (a closed query)
+    // keeps them all, bound when it opens.
+    const platform::DataSet* d = gridDataSet();
+    if (d && d->fieldCount() > 0)
+        std::erase_if(columns, [d](const GridOszlop& c) { return !d->findField(c.field); });
     model_->setColumns(std::move(columns));
-    applyWidths();
-    refreshFromDataSet();
 }
 
 void TMerkantGrid::repaintGrid()
@@ -240,10 +230,9 @@ int TMerkantGrid::pixelsPerChar() const
 void TMerkantGrid::applyWidths()
 {
     applying_ = true;
-    const auto& columns = model_->columns();
     const int extra = kind_ == GridKind::TextList ? 6 : 0;
-    for (int i = 0; i < int(columns.size()); ++i)
-        horizontalHeader()->resizeSection(i, columns[size_t(i)].width * pixelsPerChar() + extra);
+    for (int i = 0; i < model_->columnCount(); ++i)
+        horizontalHeader()->resizeSection(i, model_->column(i).width * pixelsPerChar() + extra);
     applying_ = false;
 }
 
@@ -251,20 +240,14 @@ void TMerkantGrid::sectionResized(int logical, int, int newSize)
 {
     if (applying_)
         return;
-    const int f = model_->fieldOfColumn(logical);
-    platform::DataSet* d = gridDataSet();
-    if (f < 0 || !d)
-        return;
     const int extra = kind_ == GridKind::TextList ? 6 : 0;
     const int chars = std::max(0, (newSize - extra + pixelsPerChar() / 2) / pixelsPerChar());
-    d->field(f).setDisplayWidth(chars);
     model_->setColumnChars(logical, chars);
 }
 
 int TMerkantGrid::columnChars(int column) const
 {
-    const auto& columns = model_->columns();
-    return column >= 0 && column < int(columns.size()) ? columns[size_t(column)].width : 0;
+    return model_->column(column).width;
 }
 
 QStringList TMerkantGrid::columnCaptions() const
@@ -278,18 +261,18 @@ QStringList TMerkantGrid::columnCaptions() const
 QStringList TMerkantGrid::columnFields() const
 {
     QStringList out;
-    for (int i = 0; i < model_->columnCount(); ++i) {
-        const int f = model_->fieldOfColumn(i);
-        out << (f >= 0 ? gridDataSet()->field(f).fieldName() : QString());
-    }
+    for (int i = 0; i < model_->columnCount(); ++i)
+        out << model_->column(i).field;
     return out;
 }
 
 QStringList TMerkantGrid::columnGroups() const
 {
     QStringList out;
-    for (const auto& c : model_->columns())
-        if (!c.group.trimmed().isEmpty() && !out.contains(c.group))
-            out << c.group;
+    for (int i = 0; i < model_->columnCount(); ++i) {
+        const QString group = model_->column(i).group;
+        if (!group.trimmed().isEmpty() && !out.contains(group))
+            out << group;
+    }
     return out;
 }

@@ -11,9 +11,11 @@ class QSortFilterProxyModel;
 // The family's data grid over any dataset. The text-list kind takes its columns as texts
 // ("field\twidth\tcaption\tread-only[\tgroup]") in Selected and shows them when they are applied,
 // sized by the cell font's character width; the column-collection kind binds one column per
-// entry, 8 pixels per character, captions as titles. Both follow the dataset's cursor, write
-// their captions and widths back to the dataset's fields (display label and width, which the
-// layout save reads), and ask for the popup on a right click.
+// entry, 8 pixels per character, captions as titles. The grid keeps its columns' captions,
+// widths and visibility itself (two grids over one dataset keep their own; the layout save
+// reads them from the grid); the dataset's fields are not changed. Both kinds follow the
+// dataset's rows as they change, move the dataset's cursor with the current row, and ask for
+// the popup on a right click.
 class TMerkantGrid : public QTableView, public GridRef {
     Q_OBJECT
 public:
@@ -28,7 +30,8 @@ public:
     // Fields whose "T"/"F" values are check boxes.
     void setCheckBoxFields(const QStringList& names);
 
-    // The dataset changed: rows and the current row are read again.
+    // Rows, fields and the current row read again (the model follows its dataset by itself; this
+    // brings the current row to the dataset's cursor).
     void refreshFromDataSet();
     // Shows only the rows whose named fields contain the text (letter case ignored); an empty
     // text shows every row.
@@ -47,6 +50,7 @@ public:
     GridKind gridKind() const override { return kind_; }
     platform::DataSet* gridDataSet() const override;
     platform::Field* currentField() const override;
+    GridOszlop fieldColumn(const platform::Field& field) const override;
     GridFontInfo cellFont() const override;
     void setCellFont(const GridFontInfo& font) override;
     GridFontInfo titleFont() const override;
@@ -69,12 +73,13 @@ protected:
 
 private:
     void applyWidths();
+    void showCursorRow();
     void sectionResized(int logical, int oldSize, int newSize);
     int sourceRow(const QModelIndex& index) const;
 
     GridKind kind_;
     DataSetModel* model_;
     QSortFilterProxyModel* proxy_ = nullptr;
-    std::vector<DataSetModel::Column> pending_; // entries of the column collection
+    std::vector<GridOszlop> pending_; // entries of the column collection
     bool applying_ = false;
 };

@@ -34,3 +34,14 @@ public:
 // The one instance while the shared routines object exists; null before start-up and after
 // tear-down.
 TGlobalRutinsCore* GlobalRutinsCore();
+
+// The shared routines' object of type T, a child of the core, made by make(core) on first need;
+// null while the shared routines do not exist.
+template <typename T, typename Make> T* GlobalRutinsChild(Make make)
+{
+    TGlobalRutinsCore* core = GlobalRutinsCore();
+    if (!core)
+        return nullptr;
+    T* child = core->findChild<T*>(QString(), Qt::FindDirectChildrenOnly);
+    return child ? child : make(core);
+}

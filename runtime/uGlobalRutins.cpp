@@ -1,10 +1,14 @@
 #include "runtime/uGlobalRutins.h"
 
+#include "dbutil/RowCopy.h"
 #include "export/DataExport.h"
 #include "export/DocumentExport.h"
 #include "export/FilterTable.h"
-#include "grids/GridMenuCore.h"
 #include "export/uExport2Excel.h"
+#include "grids/GridMenuCore.h"
+#include "grids/GridSettingsCore.h"
+#include "grids/uGridMenu.h"
+#include "platform/Error.h"
 #include "platform/memtable/MemTable.h"
 #include "platform/sql/MsQuery.h"
 #include "platform/sql/MsTable.h"
@@ -18,6 +22,8 @@
 #include "runtime/RunCommand.h"
 #include "runtime/Workstation.h"
 #include "runtime/uGlobalDB.h"
+#include "users/KomponensJog.h"
+#include "users/UserTables.h"
 
 #include <QGuiApplication>
 
@@ -221,4 +227,99 @@ QString TfGlobalRutins::PadStr(const QString& text, const QString& pad, int widt
                                const QString& decSep)
 {
     return ::PadStr(text, pad, width, onLeft, decSep);
+}
+
+// ---- grid settings, rights and row copy ---------------------------------------------------------
+
+namespace {
+// The store every grid entry point works on; without the database module there is none.
+TGridSettingsCore& gridStore()
+{
+    TGridSettingsCore* store = GridSettings();
+    if (!store)
+        throw platform::Error(QStringLiteral("A táblázat beállítások nem érhetők el."));
+    return *store;
+}
+} // namespace
+
+TGridSettingsCore* TfGlobalRutins::gridSettings() const
+{
+    return GridSettings();
+}
+
+void TfGlobalRutins::GridSorokMegnyit(const QString& key, int gridId, int formId)
+{
+    gridStore().GridSorokMegnyit(key, gridId, formId);
+}
+
+void TfGlobalRutins::GridFejlecBetolt(GridRef* grid, const QString& key,
+                                      const QString& readOnlyList, int maxColumns,
+                                      const QString& formType, const QString& form,
+                                      const QString& ownerName)
+{
+    gridStore().GridFejlecBetolt(grid, key, readOnlyList, maxColumns, formType, form, ownerName);
+}
+
+void TfGlobalRutins::GridFejlecAlap(GridRef* grid, const QString& key)
+{
+    gridStore().GridFejlecAlap(grid, key);
+}
+
+void TfGlobalRutins::GridFejlecMent(GridRef* grid, const QString& key)
+{
+    gridStore().GridFejlecMent(grid, key);
+}
+
+void TfGlobalRutins::GridFejlecFeltolt(GridRef* grid, const QString& key,
+                                       const QString& exclusionList, bool forceReadOnly, bool apply,
+                                       const QString& formType)
+{
+    gridStore().GridFejlecFeltolt(grid, key, exclusionList, forceReadOnly, apply, formType);
+}
+
+void TfGlobalRutins::MezoMegnevMent(const QString& field, const QString& caption, int userWidth,
+                                    int width, const QString& userCaption)
+{
+    gridStore().MezoMegnevMent(field, caption, userWidth, width, userCaption);
+}
+
+int TfGlobalRutins::FormAzon(const QString& ownerName)
+{
+    return TGridSettingsCore::FormAzon(ownerName);
+}
+
+int TfGlobalRutins::GridAzon(const QString& ownerName, const QString& gridName)
+{
+    return TGridSettingsCore::GridAzon(ownerName, gridName);
+}
+
+void TfGlobalRutins::GridMenuMuvelet(const QString& action, GridRef* grid,
+                                     const QString& readOnlyList, const QString& suffix,
+                                     const QString& prefix, const QObject* owner)
+{
+    GridMenu()->GridMenuMuvelet(action, grid, readOnlyList, suffix, prefix, owner);
+}
+
+void TfGlobalRutins::JogTablakBetolt()
+{
+    ::JogTablakBetolt();
+}
+
+int TfGlobalRutins::KomponensJog(const QString& compTip, const QString& comp,
+                                 const QString& formTip, const QString& form)
+{
+    return ::KomponensJog(compTip, comp, formTip, form);
+}
+
+void TfGlobalRutins::CopyStructure(platform::DataSet* source, platform::MemTable* target,
+                                   bool create, const QString& sizeChange, const QString& fieldList)
+{
+    ::CopyStructure(source, target, create, sizeChange, fieldList);
+}
+
+int TfGlobalRutins::CopyRecords(platform::DataSet* source, platform::DataSet* target,
+                                bool currentOnly, platform::Progress* progress, bool reverse,
+                                bool keepPosition)
+{
+    return ::CopyRecords(source, target, currentOnly, progress, reverse, keepPosition);
 }

@@ -6,7 +6,9 @@
 #include <QStringList>
 #include <QWidget>
 
+class GridRef;
 class TGlobalRutinsCore;
+class TGridSettingsCore;
 
 namespace platform {
 class MemTable;
@@ -77,6 +79,37 @@ public:
                      bool visibleOnly);
     void DocumentExport(const QString& templatePath, int invoiceId, platform::DataSet* header,
                         platform::DataSet* lines, platform::DataSet* summary);
+
+    // Grid settings: stored layouts (WWGRIDS), the caption dictionary (MEZOMEGNEV) and the grid
+    // popup's actions, on the one store of the shared routines' core (GridSettings()).
+    void GridSorokMegnyit(const QString& key, int gridId = 0, int formId = 0);
+    void GridFejlecBetolt(GridRef* grid, const QString& key, const QString& readOnlyList = {},
+                          int maxColumns = 999, const QString& formType = {},
+                          const QString& form = {}, const QString& ownerName = {});
+    void GridFejlecAlap(GridRef* grid, const QString& key);
+    void GridFejlecMent(GridRef* grid, const QString& key);
+    void GridFejlecFeltolt(GridRef* grid, const QString& key, const QString& exclusionList = {},
+                           bool forceReadOnly = false, bool apply = true,
+                           const QString& formType = {});
+    void MezoMegnevMent(const QString& field, const QString& caption, int userWidth, int width,
+                        const QString& userCaption);
+    int FormAzon(const QString& ownerName);
+    int GridAzon(const QString& ownerName, const QString& gridName);
+    void GridMenuMuvelet(const QString& action, GridRef* grid, const QString& readOnlyList,
+                         const QString& suffix, const QString& prefix, const QObject* owner);
+    TGridSettingsCore* gridSettings() const;
+
+    // Users and rights.
+    void JogTablakBetolt();
+    int KomponensJog(const QString& compTip, const QString& comp, const QString& formTip,
+                     const QString& form);
+
+    // Row copy between datasets.
+    void CopyStructure(platform::DataSet* source, platform::MemTable* target, bool create,
+                       const QString& sizeChange = {}, const QString& fieldList = {});
+    int CopyRecords(platform::DataSet* source, platform::DataSet* target, bool currentOnly = false,
+                    platform::Progress* progress = nullptr, bool reverse = false,
+                    bool keepPosition = false);
 
     // The non-visual state this object forwards to (scratch queries, tables, text buffer).
     TGlobalRutinsCore* core = nullptr;

@@ -14,6 +14,12 @@ enum JogMaszkBit : int {
 };
 constexpr int JogMindent = JogEnabled | JogVisible | JogTabStop;
 
+// Whether a mask grants a right.
+constexpr bool JogAllows(int maszk, JogMaszkBit bit)
+{
+    return (maszk & bit) != 0;
+}
+
 // The rule query of JOGCOMP: the best rule for one component comes first.
 extern const QString KomponensJogSQL;
 

@@ -120,13 +120,9 @@ int TUserTables::KomponensJog(const QString& compTip, const QString& comp, const
 
 TUserTables* UserTables()
 {
-    TGlobalRutinsCore* core = GlobalRutinsCore();
-    if (!core)
-        return nullptr;
-    auto* tables = core->findChild<TUserTables*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!tables)
-        tables = new TUserTables(core->msqTemp, core->msqTemp->connection(), core);
-    return tables;
+    return GlobalRutinsChild<TUserTables>([](TGlobalRutinsCore* core) {
+        return new TUserTables(core->msqTemp, core->msqTemp->connection(), core);
+    });
 }
 
 void JogTablakBetolt()

@@ -2,9 +2,38 @@
 
 #include "platform/Error.h"
 
+#include <algorithm>
+
 namespace platform {
 
-DataSet::~DataSet() = default;
+DataSetObserver::~DataSetObserver() = default;
+
+DataSet::~DataSet()
+{
+    const std::vector<DataSetObserver*> observers = std::move(observers_);
+    for (DataSetObserver* o : observers)
+        o->dataSetDestroyed();
+}
+
+void DataSet::addObserver(DataSetObserver* observer)
+{
+    if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void DataSet::removeObserver(DataSetObserver* observer)
+{
+    std::erase(observers_, observer);
+}
+
+void DataSet::notify(const std::function<void(DataSetObserver*)>& tell)
+{
+    // An observer may leave while being told.
+    const std::vector<DataSetObserver*> observers = observers_;
+    for (DataSetObserver* o : observers)
+        if (std::find(observers_.begin(), observers_.end(), o) != observers_.end())
+            tell(o);
+}
 
 Field* DataSet::findField(const QString& name) const
 {

@@ -4,10 +4,30 @@
 
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace platform {
+
+class DataSet;
+
+// Told what changed in a dataset, after the change. Row numbers are positions among the visible
+// rows, from 0, as they stand after the change.
+class DataSetObserver {
+public:
+    virtual ~DataSetObserver();
+    virtual void rowsInserted(int first, int count) = 0;
+    virtual void rowsRemoved(int first, int count) = 0;
+    // Values of these rows changed (also the edit buffer of the row being edited).
+    virtual void rowsChanged(int first, int last) = 0;
+    // Every row may have changed: emptied, filtered, ordered again.
+    virtual void rowsReset() = 0;
+    // Fields and rows were replaced: opened, closed, created, loaded.
+    virtual void structureChanged() = 0;
+    // The dataset is being destroyed; it is not to be reached any more.
+    virtual void dataSetDestroyed() = 0;
+};
 
 // Options of DataSet::locate.
 struct LocateOptions {
@@ -47,6 +67,14 @@ public:
     virtual int recNo() const = 0;
     bool isEmpty() const { return recordCount() == 0; }
 
+    // The value of a field in a visible row (position from 0), without moving the cursor, in
+    // constant time; the row being edited gives its edit buffer. NULL: an invalid QVariant.
+    virtual QVariant rowValue(int row, int field) const = 0;
+
+    // Change notification: observers are told of every change of rows or structure.
+    void addObserver(DataSetObserver* observer);
+    void removeObserver(DataSetObserver* observer);
+
     // Moves to the first row whose fields equal the values; false (cursor unchanged) when none.
     virtual bool locate(const QStringList& fieldNames, const QVariantList& values,
                         LocateOptions options = {}) = 0;
@@ -70,8 +98,38 @@ protected:
     void setFieldDefs(const std::vector<FieldDef>& defs);
     void clearFieldList() { fields_.clear(); }
 
+    // Tell the observers (nothing to do without any).
+    void notifyRowsInserted(int first, int count)
+    {
+        if (!observers_.empty())
+            notify([=](DataSetObserver* o) { o->rowsInserted(first, count); });
+    }
+    void notifyRowsRemoved(int first, int count)
+    {
+        if (!observers_.empty())
+            notify([=](DataSetObserver* o) { o->rowsRemoved(first, count); });
+    }
+    void notifyRowsChanged(int first, int last)
+    {
+        if (!observers_.empty())
+            notify([=](DataSetObserver* o) { o->rowsChanged(first, last); });
+    }
+    void notifyRowsReset()
+    {
+        if (!observers_.empty())
+            notify([](DataSetObserver* o) { o->rowsReset(); });
+    }
+    void notifyStructureChanged()
+    {
+        if (!observers_.empty())
+            notify([](DataSetObserver* o) { o->structureChanged(); });
+    }
+
 private:
+    void notify(const std::function<void(DataSetObserver*)>& tell);
+
     std::vector<std::unique_ptr<Field>> fields_;
+    std::vector<DataSetObserver*> observers_;
 };
 
 } // namespace platform

@@ -279,6 +279,7 @@ void MemTable::setIndexName(const QString& name)
         const int keep = cur_ >= 0 && cur_ < viewCount() ? physicalRow(cur_) : -1;
         order_ = keys;
         applyView();
+        notifyRowsReset();
         const int pos = keep >= 0 ? positionOf(keep) : -1;
         if (pos >= 0) {
             cur_ = pos;
@@ -357,6 +358,7 @@ void MemTable::activate(std::vector<OrderKey> order, std::unique_ptr<FilterExpre
     makeFields();
     applyView();
     first();
+    notifyStructureChanged();
 }
 
 void MemTable::close()
@@ -370,6 +372,7 @@ void MemTable::close()
     view_.clear();
     cur_ = -1;
     bof_ = eof_ = true;
+    notifyStructureChanged();
 }
 
 void MemTable::emptyDataSet()
@@ -380,6 +383,7 @@ void MemTable::emptyDataSet()
     data_.clearRows();
     applyView();
     first();
+    notifyRowsReset();
 }
 
 MemTable::State MemTable::state() const
@@ -402,6 +406,7 @@ void MemTable::setFilter(const QString& text)
     if (active_ && filtered_) {
         applyView();
         first();
+        notifyRowsReset();
     }
 }
 
@@ -418,6 +423,7 @@ void MemTable::setFiltered(bool on)
     if (active_) {
         applyView();
         first();
+        notifyRowsReset();
     }
 }
 
@@ -700,6 +706,17 @@ void MemTable::setFieldValue(int index, const QVariant& value)
     if (hasSize(def.type) && def.size > 0 && v.isValid() && v.toString().size() > def.size)
         v = v.toString().left(def.size);
     buffer_[static_cast<size_t>(index)] = v;
+    if (state_ == State::Edit)
+        notifyRowsChanged(cur_, cur_);
+}
+
+QVariant MemTable::rowValue(int row, int field) const
+{
+    if (!active_ || row < 0 || row >= viewCount())
+        return {};
+    if (state_ == State::Edit && row == cur_)
+        return buffer_[static_cast<size_t>(field)];
+    return data_.value(field, physicalRow(row));
 }
 
 void MemTable::append()
@@ -752,7 +769,8 @@ void MemTable::post()
             throw Error(QStringLiteral("A(z) %1 mező kitöltése kötelező.").arg(d.name));
     }
     int row;
-    if (state_ == State::Insert) {
+    const bool inserting = state_ == State::Insert;
+    if (inserting) {
         row = appending_ ? data_.rowCount : insertAt_;
         data_.insertRow(row);
         if (!identity_) {
@@ -771,22 +789,37 @@ void MemTable::post()
     const int oldCur = cur_;
     buffer_.clear();
     state_ = State::Browse;
+    bool shown = true;
     if (identity_) {
         cur_ = row;
     } else {
         placeRow(row);
-        if (cur_ == -2) // no longer visible: stay where it was
+        if (cur_ == -2) { // no longer visible: stay where it was
+            shown = false;
             cur_ = std::min(std::max(oldCur, 0), viewCount() - 1);
+        }
     }
     bof_ = eof_ = viewCount() == 0;
+    // Observers: a new row, a changed one, or one that moved or left the view.
+    if (!inserting && shown && cur_ == oldCur) {
+        notifyRowsChanged(cur_, cur_);
+    } else {
+        if (!inserting)
+            notifyRowsRemoved(oldCur, 1);
+        if (shown)
+            notifyRowsInserted(cur_, 1);
+    }
 }
 
 void MemTable::cancel()
 {
     if (state_ != State::Insert && state_ != State::Edit)
         return;
+    const bool editing = state_ == State::Edit;
     buffer_.clear();
     state_ = State::Browse;
+    if (editing)
+        notifyRowsChanged(cur_, cur_);
 }
 
 void MemTable::deleteRecord()
@@ -801,6 +834,7 @@ void MemTable::deleteRecord()
     if (n == 0 || cur_ < 0)
         throw Error(QStringLiteral("Üres táblából nem lehet sort törölni."));
     const int row = physicalRow(cur_);
+    const int removed = cur_;
     data_.eraseRow(row);
     if (!identity_) {
         view_.erase(view_.begin() + cur_);
@@ -814,11 +848,12 @@ void MemTable::deleteRecord()
     if (left == 0) {
         cur_ = -1;
         bof_ = eof_ = true;
-        return;
+    } else {
+        cur_ = std::min(cur_, left - 1);
+        bof_ = false;
+        eof_ = wasLast;
     }
-    cur_ = std::min(cur_, left - 1);
-    bof_ = false;
-    eof_ = wasLast;
+    notifyRowsRemoved(removed, 1);
 }
 
 // ---- files -------------------------------------------------------------------------------

@@ -118,6 +118,7 @@ public:
     void post() override;
     void cancel() override;
     void deleteRecord() override;
+    QVariant rowValue(int row, int field) const override;
 
 protected:
     QVariant fieldValue(int index) const override;

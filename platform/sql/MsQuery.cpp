@@ -124,6 +124,7 @@ void MsQuery::open()
     rows_->active = true;
     rows_->state = State::Browse;
     first();
+    notifyStructureChanged();
 }
 
 void MsQuery::close()
@@ -132,6 +133,7 @@ void MsQuery::close()
         return;
     rows_->reset();
     clearFieldList();
+    notifyStructureChanged();
 }
 
 void MsQuery::refresh()
@@ -504,6 +506,10 @@ void MsQuery::post()
     r.insertAt = -1;
     r.state = State::Browse;
     r.bof = r.eof = false;
+    if (inserting)
+        notifyRowsInserted(r.cur, 1);
+    else
+        notifyRowsChanged(r.cur, r.cur);
 }
 
 void MsQuery::cancel()
@@ -513,9 +519,12 @@ void MsQuery::cancel()
     Rows& r = *rows_;
     if (r.state != State::Insert && r.state != State::Edit)
         return;
+    const bool editing = r.state == State::Edit;
     r.buffer.clear();
     r.insertAt = -1;
     r.state = State::Browse;
+    if (editing)
+        notifyRowsChanged(r.cur, r.cur);
 }
 
 void MsQuery::deleteRecord()
@@ -542,11 +551,13 @@ void MsQuery::deleteRecord()
         throw SqlError(QStringLiteral("A törlendő rekord nem található a(z) %1 táblában "
                                       "(időközben módosították vagy törölték).")
                            .arg(table));
+    const int removed = r.cur;
     r.data.erase(r.data.begin() + r.cur);
     if (r.cur >= static_cast<int>(r.data.size()))
         r.cur = static_cast<int>(r.data.size()) - 1;
     r.eof = r.data.empty();
     r.bof = r.cur <= 0;
+    notifyRowsRemoved(removed, 1);
 }
 
 QVariant MsQuery::fieldValue(int index) const
@@ -567,6 +578,18 @@ void MsQuery::setFieldValue(int index, const QVariant& value)
     if (index < 0 || index >= r.buffer.size())
         throw Error(QStringLiteral("Érvénytelen mezősorszám: %1").arg(index));
     r.buffer[index] = value;
+    if (r.state == State::Edit)
+        notifyRowsChanged(r.cur, r.cur);
+}
+
+QVariant MsQuery::rowValue(int row, int field) const
+{
+    const Rows& r = *rows_;
+    if (row < 0 || row >= static_cast<int>(r.data.size()))
+        return {};
+    if (r.state == State::Edit && row == r.cur)
+        return r.buffer.value(field);
+    return r.data[static_cast<size_t>(row)].value(field);
 }
 
 } // namespace platform

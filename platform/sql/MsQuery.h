@@ -81,6 +81,7 @@ public:
     void post() override;
     void cancel() override;
     void deleteRecord() override;
+    QVariant rowValue(int row, int field) const override;
 
     struct Rows; // rows read, cursor and edit buffer
 

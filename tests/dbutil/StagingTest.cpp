@@ -75,7 +75,7 @@ TEST_F(Staging, AHostileTableNameStaysOneQuotedName)
     QString error;
     rutins.DropTempTable("#x'); DROP TABLE PARAMS --", error);
     ASSERT_EQ(texts().size(), 1);
-    EXPECT_EQ(texts()[0], "IF OBJECT_ID(N'tempdb..#x''); DROP TABLE PARAMS --', N'U') IS NOT "
+    EXPECT_EQ(texts()[0], "IF OBJECT_ID(N'tempdb..[#x''); DROP TABLE PARAMS --]', N'U') IS NOT "
                           "NULL DROP TABLE [#x'); DROP TABLE PARAMS --]; ");
 
     server.backend->clearRecords();
@@ -319,16 +319,44 @@ TEST_F(Staging, CopyRowsToTableBindsEachRowAndGoesOnAfterAFailure)
 
 TEST_F(Staging, FieldNamesThatCannotBeParametersAreQuotedAndNumbered)
 {
-    MemTable t;
-    t.addFieldDef("A B", FieldType::Integer);
-    t.addFieldDef("C", FieldType::Integer);
-    t.createDataSet();
-    t.append();
-    t.field(0).setAsInteger(4);
-    t.field(1).setAsInteger(5);
-    t.post();
-    rutins.CopyRowsToTable(&t, "T");
-    ASSERT_EQ(texts().size(), 1);
-    EXPECT_EQ(texts()[0], "insert into T ([A B], C ) values ( :P1, :C ) ");
-    EXPECT_EQ(SqlText::valueOf(server.backend->statements()[0].params, "P1").toLongLong(), 4);
+    // A numbered parameter never takes the name of a field: a field may be called P1.
+    struct Case {
+        QStringList fields;
+        const char* text;
+        QStringList params; // the parameter bound to each field, in field order
+    };
+    const Case cases[] = {
+        {{"A B", "C"}, "insert into T ([A B], C ) values ( :P1, :C ) ", {"P1", "C"}},
+        {{"A B", "P1", "pp1"},
+         "insert into T ([A B], P1, pp1 ) values ( :PPP1, :P1, :pp1 ) ",
+         {"PPP1", "P1", "pp1"}},
+    };
+    for (const Case& c : cases) {
+        server.backend->clearRecords();
+        MemTable t;
+        for (const QString& f : c.fields)
+            t.addFieldDef(f, FieldType::Integer);
+        t.createDataSet();
+        t.append();
+        for (int i = 0; i < t.fieldCount(); ++i)
+            t.field(i).setAsInteger(4 + i);
+        t.post();
+        rutins.CopyRowsToTable(&t, "T");
+        ASSERT_EQ(texts().size(), 1);
+        EXPECT_EQ(texts()[0], c.text);
+        const auto& params = server.backend->statements()[0].params;
+        for (int i = 0; i < c.params.size(); ++i)
+            EXPECT_EQ(SqlText::valueOf(params, c.params[i]).toLongLong(), 4 + i) << c.text;
+    }
+}
+
+TEST_F(Staging, ANameThatNeedsBracketsIsLookedForAsTheDropNamesIt)
+{
+    QString error;
+    rutins.DropTempTable("##GRID BEALL", error);
+    rutins.DropTempTable("#T]x", error);
+    EXPECT_EQ(texts(), (QStringList{"IF OBJECT_ID(N'tempdb..[##GRID BEALL]', N'U') IS NOT NULL "
+                                    "DROP TABLE [##GRID BEALL]; ",
+                                    "IF OBJECT_ID(N'tempdb..[#T]]x]', N'U') IS NOT NULL DROP "
+                                    "TABLE [#T]]x]; "}));
 }

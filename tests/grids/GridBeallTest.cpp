@@ -245,3 +245,55 @@ TEST_F(GridBeall, PreparationStagesTheColumnsInAServerWideTemporaryTable)
                      "create table ##GRIDBEALL ( [WG_ID] int  , [WG_GRIDNEV] varchar(100)  ) "}));
     EXPECT_EQ(c.cdsGridBeall->fieldNames(), (QStringList{"WG_ID", "WG_GRIDNEV"}));
 }
+
+TEST_F(GridBeall, SavingStoresWhatTheOperatorChangedNotWhatTheDialogShowed)
+{
+    dictionary("KOD", "CIKK", "Kód", 12);
+    dictionary("NEV", "CIKK", "Megnevezés", QVariant()); // no default width
+    stored(key, 1, "KOD", "KOD", 8);
+    stored(key, 2, "NEV", "NEV", 20);
+    stored(key, 3, "AR", "Ár", 9);
+    dialog->Elokeszit(&grid, key);
+    // The dialog shows the dictionary's captions; a NULL dictionary width leaves the row's own.
+    EXPECT_EQ(editing("WG_CIMKE"), (QStringList{"Kód", "Megnevezés", "Ár"}));
+    EXPECT_EQ(editing("WG_HOSSZ"), (QStringList{"12", "20", "9"}));
+
+    MemTable& t = *core().cdsGridBeall;
+    ASSERT_TRUE(core().Kereso("AR"));
+    t.edit();
+    t.fieldByName("WG_CIMKE").setAsString("Egységár");
+    t.post();
+    dialog->btnGridMentClick();
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_EQ(storedRows(key),
+              (QStringList{"KOD|KOD|8|T|F|1", "NEV|NEV|20|T|F|2", "AR|Egységár|9|T|F|3"}));
+
+    // The grid loads, and a caption the dictionary gets later reaches it.
+    settings->GridFejlecBetolt(&grid, key);
+    EXPECT_EQ(grid.columnCaptions(), (QStringList{"Kód", "Megnevezés", "Egységár"}));
+    db->exec("UPDATE MEZOMEGNEV SET MZ_MEGNEV = 'Cikkszám' WHERE MZ_AZON = 'KOD'");
+    settings->MezoMegnevFrissit();
+    settings->GridFejlecBetolt(&grid, key);
+    EXPECT_EQ(grid.columnCaptions(), (QStringList{"Cikkszám", "Megnevezés", "Egységár"}));
+}
+
+TEST_F(GridBeall, SavingIsOneTransactionAllRowsOrNone)
+{
+    stored(key, 1, "KOD", "Kód", 8);
+    stored(key, 2, "NEV", "Név", 20);
+    stored(key, 3, "AR", "Ár", 9);
+    db->exec("CREATE TRIGGER nem_ar BEFORE UPDATE ON WWGRIDS WHEN NEW.WG_MEZO = 'AR' "
+             "BEGIN SELECT RAISE(ABORT, 'az AR sor nem írható'); END");
+    dialog->Elokeszit(&grid, key);
+    dialog->btnOsszMezoLathUritClick(dialog->btnOsszMezoLathUrit);
+    dialog->btnGridMentClick();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].startsWith("Hiba a táblázat beállítások mentése során!"));
+    EXPECT_EQ(storedRows(key),
+              (QStringList{"KOD|Kód|8|T|F|1", "NEV|Név|20|T|F|2", "AR|Ár|9|T|F|3"}));
+
+    db->exec("DROP TRIGGER nem_ar");
+    dialog->btnGridMentClick();
+    EXPECT_EQ(storedRows(key),
+              (QStringList{"KOD|Kód|8|F|F|1", "NEV|Név|20|F|F|2", "AR|Ár|9|F|F|3"}));
+}

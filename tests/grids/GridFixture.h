@@ -3,6 +3,7 @@
 #include "grids/GridSettingsCore.h"
 #include "grids/uMerkantGrid.h"
 #include "platform/memtable/MemTable.h"
+#include "platform/sql/MsQuery.h"
 #include "runtime/RuntimeFixture.h"
 #include "support/SqlFixture.h"
 
@@ -88,6 +89,13 @@ protected:
                  "JC_CSOPJOG, JC_FELHJOG, JC_ENABLE, JC_VISIBLE, JC_TABSTOP) VALUES ('MEZO', :c, "
                  "'', 0, '', 0, 0, :e, :v, 'T')",
                  {{"c", field}, {"e", enable}, {"v", visible}});
+    }
+    // Opens a query on the test database.
+    void openQuery(platform::MsQuery& q, const QString& sql)
+    {
+        q.setConnection(&conn);
+        q.setSQL(sql);
+        q.open();
     }
     // Stored rows of a key as "field|caption|width|visible|read-only|order", in order.
     QStringList storedRows(const QString& key)

@@ -236,3 +236,29 @@ TEST_F(GridMenuFixture, ThePromptAsksOnlyOnATextListGridWithACurrentField)
     EXPECT_FALSE(core().KeresoRekord(&grid, "k"));
     EXPECT_FALSE(core().cdsKereso->active());
 }
+
+TEST_F(GridMenuFixture, AGridAttachedWithAPrefixAndNoOwnerIsKeyedByThePrefix)
+{
+    QWidget window;
+    window.setObjectName("fAblak");
+    TMerkantGrid inWindow(GridKind::TextList, &window);
+    inWindow.setObjectName("dbgTeszt");
+    inWindow.setDataSet(&table);
+    struct Case {
+        QObject* owner;
+        const char* prefix;
+        const char* key; // of the rows the popup's load makes
+    };
+    const Case cases[] = {{nullptr, "fElotag", "fElotagdbgTeszt"},
+                          {&owner, "fElotag", "fTesztdbgTeszt"},
+                          {nullptr, "", "fAblakdbgTeszt"}};
+    for (const Case& c : cases) {
+        AttachGridPopup(&inWindow, c.owner, c.prefix);
+        emit inWindow.popupRequested(QPoint(10, 10));
+        menu->pmGlobal->hide();
+        menu->miFejBetoltGlobal->trigger();
+        EXPECT_EQ(storedRows(c.key).size(), 4) << c.key;
+        db->exec("DELETE FROM WWGRIDS");
+        QObject::disconnect(&inWindow, &TMerkantGrid::popupRequested, nullptr, nullptr);
+    }
+}

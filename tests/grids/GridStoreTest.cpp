@@ -63,9 +63,9 @@ TEST_F(GridStore, AGridSeenTheFirstTimeGetsDefaultRowsAndDictionaryCaptions)
     EXPECT_EQ(added[0][2].toInt(), 10);
     EXPECT_TRUE(added[0][3].isNull());
     EXPECT_TRUE(added[0][4].isNull());
-    // The grid's captions and widths became the fields' display settings.
-    EXPECT_EQ(table.fieldByName("NEV").displayLabel(), "Megnevezés");
-    EXPECT_EQ(table.fieldByName("NEV").displayWidth(), 30);
+    // The grid keeps its captions and widths itself; the fields keep their own.
+    EXPECT_EQ(table.fieldByName("NEV").displayLabel(), "NEV");
+    EXPECT_EQ(table.fieldByName("NEV").displayWidth(), 40);
 
     // A second load reads the stored rows and adds nothing.
     settings->GridFejlecBetolt(&grid, key);
@@ -106,7 +106,7 @@ TEST_F(GridStore, HiddenRowsAndTheMaximum)
     EXPECT_EQ(fields(), (QStringList{"A", "C"}));
     settings->GridFejlecBetolt(&grid, key);
     EXPECT_EQ(fields(), (QStringList{"A", "C", "D"}));
-    EXPECT_FALSE(t.fieldByName("B").visible());
+    EXPECT_TRUE(t.fieldByName("B").visible()); // hidden in this grid, not in the data
 }
 
 TEST_F(GridStore, ReadOnlyListMarkers)
@@ -233,7 +233,8 @@ TEST_F(GridStore, ResizingAColumnIsWhatTheSaveStores)
 {
     settings->GridFejlecBetolt(&grid, key);
     grid.horizontalHeader()->resizeSection(1, 20 * grid.pixelsPerChar() + 6);
-    EXPECT_EQ(table.fieldByName("NEV").displayWidth(), 20);
+    EXPECT_EQ(grid.columnChars(1), 20);
+    EXPECT_EQ(table.fieldByName("NEV").displayWidth(), 40);
     settings->GridFejlecMent(&grid, key);
     EXPECT_TRUE(storedRows(key).contains("NEV|NEV|20|T|F|1"));
     EXPECT_EQ(grid.columnChars(1), 20);
@@ -414,14 +415,12 @@ TEST_F(GridStore, AServerQueryIsReadInPlaceAndStaysReadOnly)
     for (int i = 1; i <= 5; ++i)
         db->exec("INSERT INTO CIKK VALUES (:i, :n)", {{"i", i}, {"n", QString("cikk %1").arg(i)}});
     MsQuery q;
-    q.setConnection(&conn);
-    q.setSQL("select ID, NEV from CIKK order by ID");
-    q.open();
+    openQuery(q, "select ID, NEV from CIKK order by ID");
     TMerkantGrid view(GridKind::TextList);
     view.setDataSet(&q);
     DataSetModel* m = view.dataModel();
     ASSERT_EQ(m->rowCount(), 5);
-    // The query's cursor is walked forward and back to reach a row.
+    // Rows are read where they are: the query's cursor stays.
     q.first();
     q.next();
     EXPECT_EQ(m->data(m->index(4, 1)).toString(), "cikk 5");

@@ -290,4 +290,29 @@ TEST_F(KomponensJogTest, TheMaskSwitchesAWidgetsRights)
     EXPECT_EQ(plain.focusPolicy(), Qt::NoFocus);
 }
 
+TEST_F(KomponensJogTest, RightsOnlyTakeAwayWhatTheFormAllowed)
+{
+    QWidget form;
+    auto* hidden = new QLineEdit(&form);
+    auto* disabled = new QLineEdit(&form);
+    auto* free = new QLineEdit(&form);
+    hidden->hide();
+    disabled->setEnabled(false);
+    form.show();
+    // Full rights, or rights taken and given back, leave what the form itself decided.
+    for (const int mask : std::initializer_list<int>{JogMindent, 0, JogMindent, JogVisible,
+                                                     JogEnabled, JogMindent}) {
+        ApplyJogMaszk(*hidden, mask);
+        ApplyJogMaszk(*disabled, mask);
+        ApplyJogMaszk(*free, mask);
+        EXPECT_FALSE(hidden->isVisible()) << mask;
+        EXPECT_FALSE(disabled->isEnabled()) << mask;
+        EXPECT_EQ(free->isVisible(), JogAllows(mask, JogVisible)) << mask;
+        EXPECT_EQ(free->isEnabled(), JogAllows(mask, JogEnabled)) << mask;
+    }
+    // What the rights took away comes back with them; what the form took stays taken.
+    EXPECT_TRUE(hidden->isEnabled());
+    EXPECT_FALSE(disabled->isHidden());
+}
+
 } // namespace
