@@ -128,7 +128,7 @@ struct LocateKey {
             const QString& s = c.text[r];
             if (partial)
                 return s.startsWith(text, cs);
-            return s.size() == text.size() && (text.isEmpty() || s.compare(text, cs) == 0);
+            return sameText(s, text, cs);
         }
         if (c.nulls[r] || null)
             return c.nulls[r] && null;

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -27,6 +28,35 @@ ColumnKind columnKind(FieldType type);
 inline double storedFloat(double v)
 {
     return std::isnan(v) ? std::numeric_limits<double>::quiet_NaN() : v;
+}
+
+// Whether two texts are equal as QString::compare(b, cs) == 0 tells and of the same length. The
+// texts a search meets mostly differ in their length or in a plain ASCII character, which is
+// settled here without the full comparison.
+inline bool sameText(const QString& a, const QString& b, Qt::CaseSensitivity cs)
+{
+    const qsizetype n = a.size();
+    if (b.size() != n)
+        return false;
+    if (n == 0)
+        return true;
+    const char16_t* p = reinterpret_cast<const char16_t*>(a.constData());
+    const char16_t* q = reinterpret_cast<const char16_t*>(b.constData());
+    if (cs == Qt::CaseSensitive) // the ends first: codes and names mostly differ there
+        return p[0] == q[0] && p[n - 1] == q[n - 1] &&
+               std::memcmp(p, q, static_cast<size_t>(n) * sizeof(char16_t)) == 0;
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = p[i], y = q[i];
+        if (x == y)
+            continue;
+        // Up to here both texts had the same code points, so these two units begin one.
+        if (x >= 128 || y >= 128)
+            return a.compare(b, cs) == 0; // a letter beyond ASCII folds by the full rule
+        if (lower(x) != lower(y))
+            return false;
+    }
+    return true;
 }
 
 // One typed column of a memory table. Row values sit in the vector of the column's kind; the
