@@ -5,8 +5,11 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <pugixml.hpp>
 
 namespace platform {
@@ -123,9 +126,65 @@ QDate parseDate(const QString& s)
     return {};
 }
 
+// The plain forms this program writes, read without building a text first; nullopt sends the
+// value to the general reading below, which accepts the same and more.
+std::optional<QVariant> parsePlainValue(FieldType type, const char* raw)
+{
+    const char* end = raw + std::strlen(raw);
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::LargeInt: {
+        qint64 v = 0;
+        const auto [at, ec] = std::from_chars(raw, end, v);
+        if (ec != std::errc() || at != end || at == raw)
+            return std::nullopt;
+        return QVariant::fromValue<qint64>(v);
+    }
+    case FieldType::Float:
+    case FieldType::Currency: {
+        // Digits, a point, a sign and an exponent only: no blanks, "+", "inf" or "nan".
+        bool nonZeroDigit = false;
+        for (const char* c = raw; c < end; ++c) {
+            if (*c == 'e' || *c == 'E')
+                break;
+            nonZeroDigit = nonZeroDigit || (*c >= '1' && *c <= '9');
+        }
+        if (raw == end || *raw == '+')
+            return std::nullopt;
+        double v = 0;
+        const auto [at, ec] = std::from_chars(raw, end, v);
+        // Tiny values that lose precision or vanish are left to the general reading's rules.
+        if (ec != std::errc() || at != end || !(std::isnormal(v) || (v == 0 && !nonZeroDigit)))
+            return std::nullopt;
+        return QVariant(v);
+    }
+    case FieldType::Date: {
+        // yyyyMMdd
+        if (end - raw != 8)
+            return std::nullopt;
+        int digits[8];
+        for (int i = 0; i < 8; ++i) {
+            if (raw[i] < '0' || raw[i] > '9')
+                return std::nullopt;
+            digits[i] = raw[i] - '0';
+        }
+        const QDate d(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3],
+                      digits[4] * 10 + digits[5], digits[6] * 10 + digits[7]);
+        if (!d.isValid())
+            return std::nullopt;
+        return QVariant(d);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 // Parses one attribute value for a field; an invalid QVariant when it does not fit.
 QVariant parseValue(FieldType type, const char* raw)
 {
+    if (std::optional<QVariant> plain = parsePlainValue(type, raw))
+        return *std::move(plain);
     const QString s = QString::fromUtf8(raw);
     bool ok = false;
     switch (type) {

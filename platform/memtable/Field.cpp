@@ -179,7 +179,8 @@ QDateTime numberToDateTime(double v)
 
 bool isSupportedDate(const QDate& d)
 {
-    return d.isValid() && d >= QDate(1, 1, 1) && d <= QDate(9999, 12, 31);
+    static const QDate first(1, 1, 1), last(9999, 12, 31);
+    return d.isValid() && d >= first && d <= last;
 }
 
 bool isTextType(FieldType t)

@@ -74,8 +74,12 @@ bool validInt(FieldType type, qint64 v)
         return v >= -32768 && v <= 32767;
     case FieldType::Boolean:
         return v == 0 || v == 1;
-    case FieldType::Date:
-        return isSupportedDate(QDate::fromJulianDay(v));
+    case FieldType::Date: {
+        // The day numbers of the supported dates, without a QDate per value.
+        static const qint64 first = QDate(1, 1, 1).toJulianDay();
+        static const qint64 last = QDate(9999, 12, 31).toJulianDay();
+        return v >= first && v <= last;
+    }
     case FieldType::Time:
         return v >= 0 && v < kMsPerDay;
     case FieldType::DateTime:
