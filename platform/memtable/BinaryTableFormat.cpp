@@ -297,16 +297,17 @@ TableData BinaryTableFormat::read(const QByteArray& bytes)
                 throw Error(QStringLiteral("A fájl csonka vagy sérült."));
             const char* src = r.take(static_cast<qsizetype>(units * 2));
             c.text.reserve(rows);
+            c.heads.reserve(rows);
             for (quint64 i = 0; i < rows; ++i) {
                 const qsizetype n = lengths[i];
                 if (n == 0) {
-                    c.text.emplace_back();
+                    c.appendText({});
                 } else if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-                    c.text.emplace_back(reinterpret_cast<const QChar*>(src), n);
+                    c.appendText(QString(reinterpret_cast<const QChar*>(src), n));
                 } else {
                     QString s(n, Qt::Uninitialized);
                     qFromLittleEndian<quint16>(src, n, s.data());
-                    c.text.push_back(std::move(s));
+                    c.appendText(std::move(s));
                 }
                 src += n * 2;
             }

@@ -656,10 +656,10 @@ private:
         }
         if (c.kind == ColumnKind::Text && (n.op == Op::Eq || n.op == Op::Ne)) {
             const bool want = n.op == Op::Eq;
-            const QString* text = c.text.data();
+            const quint64 keyHead = Column::headOf(n.text);
             const size_t rows = rows_;
             for (size_t r = 0; r < rows; ++r)
-                out[r] = sameText(text[r], n.text, n.cs) == want;
+                out[r] = c.textEquals(r, n.text, keyHead, n.cs) == want;
             return true;
         }
         return false;

@@ -126,6 +126,7 @@ void Column::reserve(int rows)
     switch (kind) {
     case ColumnKind::Text:
         text.reserve(n);
+        heads.reserve(n);
         break;
     case ColumnKind::Int:
         ints.reserve(n);
@@ -146,6 +147,7 @@ void Column::resize(int rows)
     switch (kind) {
     case ColumnKind::Text:
         text.resize(n);
+        heads.resize(n, 0);
         break;
     case ColumnKind::Int:
         ints.resize(n, 0);
@@ -165,6 +167,7 @@ void Column::insertNull(int at)
     switch (kind) {
     case ColumnKind::Text:
         insertAt(text, at, QString());
+        insertAt<quint64>(heads, at, 0);
         break;
     case ColumnKind::Int:
         insertAt<qint64>(ints, at, 0);
@@ -184,6 +187,7 @@ void Column::erase(int at)
     switch (kind) {
     case ColumnKind::Text:
         eraseAt(text, at);
+        eraseAt(heads, at);
         break;
     case ColumnKind::Int:
         eraseAt(ints, at);
@@ -201,6 +205,7 @@ void Column::clear()
 {
     nulls.clear();
     text.clear();
+    heads.clear();
     ints.clear();
     floats.clear();
     bytes.clear();
@@ -267,7 +272,7 @@ void Column::set(int row, const QVariant& v)
     nulls[r] = null ? 1 : 0;
     switch (kind) {
     case ColumnKind::Text:
-        text[r] = null ? QString() : v.toString();
+        setText(r, null ? QString() : v.toString());
         break;
     case ColumnKind::Int:
         ints[r] = null ? 0 : encode(type, v);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -59,12 +60,27 @@ inline bool sameText(const QString& a, const QString& b, Qt::CaseSensitivity cs)
     return true;
 }
 
+// Four ASCII units in the 16-bit lanes of a word, A..Z made a..z in every lane at once.
+inline quint64 asciiLowerLanes(quint64 lanes)
+{
+    constexpr quint64 kOnes = 0x0001000100010001ull;
+    const quint64 atLeastA = lanes + (0x80 - 'A') * kOnes;    // bit 7 set from 'A' on
+    const quint64 beyondZ = lanes + (0x80 - 'Z' - 1) * kOnes; // bit 7 set after 'Z'
+    const quint64 upper = atLeastA & ~beyondZ & (0x80 * kOnes);
+    return lanes | (upper >> 2);
+}
+
 // One typed column of a memory table. Row values sit in the vector of the column's kind; the
 // NULL flags sit beside them.
 struct Column {
     FieldType type = FieldType::String;
     ColumnKind kind = ColumnKind::Text;
-    std::vector<QString> text;
+    std::vector<QString> text; // written through set or setText, so that heads follow
+    // Text: the first four UTF-16 units of each text, zero-padded. A search compares these and
+    // reads the text itself only for the rows they do not settle: each text lies in its own
+    // block of the heap, and a column's texts together are far larger than the processor's
+    // caches.
+    std::vector<quint64> heads;
     std::vector<qint64> ints;
     std::vector<double> floats;
     std::vector<QByteArray> bytes;
@@ -83,6 +99,42 @@ struct Column {
     // Reads and writes a value in its canonical QVariant form (see toFieldValue).
     QVariant get(int row) const;
     void set(int row, const QVariant& canonical);
+    void setText(size_t row, QString s)
+    {
+        heads[row] = headOf(s);
+        text[row] = std::move(s);
+    }
+    void appendText(QString s)
+    {
+        heads.push_back(headOf(s));
+        text.push_back(std::move(s));
+    }
+    static quint64 headOf(const QString& s)
+    {
+        quint64 head = 0;
+        std::memcpy(&head, s.constData(),
+                    static_cast<size_t>(std::min<qsizetype>(s.size(), 4)) * 2);
+        return head;
+    }
+
+    // Whether the text of a row equals a key, as sameText tells; keyHead is headOf(key).
+    bool textEquals(size_t row, const QString& key, quint64 keyHead, Qt::CaseSensitivity cs) const
+    {
+        const QString& s = text[row];
+        if (s.size() != key.size())
+            return false;
+        const quint64 head = heads[row];
+        if (cs == Qt::CaseSensitive) {
+            if (head != keyHead)
+                return false;
+            return s.size() <= 4 || sameText(s, key, cs);
+        }
+        // Four ASCII units on both sides: their letter case folded in every lane at once.
+        constexpr quint64 kHigh = 0xFF80FF80FF80FF80ull;
+        if (((head | keyHead) & kHigh) == 0 && asciiLowerLanes(head) != asciiLowerLanes(keyHead))
+            return false;
+        return sameText(s, key, cs);
+    }
 
     // Encoding of the Int kind for date and time types.
     static qint64 encode(FieldType type, const QVariant& canonical);
