@@ -318,12 +318,18 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred)
+            // Single runs and the medians of repetitions.
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if ((r.run_type != Run::RT_Iteration && !median) || r.error_occurred)
                 continue;
             std::string name = r.run_name.function_name;
             if (!r.run_name.args.empty())
                 name += "/" + r.run_name.args;
-            times_[name].push_back(r.GetAdjustedCPUTime() / 1000.0); // all runs are in ms
+            const double seconds = r.GetAdjustedCPUTime() / 1000.0; // all runs are in ms
+            if (median) // it follows its repetitions and stands for them
+                times_[name] = {seconds};
+            else
+                times_[name].push_back(seconds);
         }
         ConsoleReporter::ReportRuns(runs);
     }
