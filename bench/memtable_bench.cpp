@@ -1,9 +1,13 @@
 // Memory table against SQLite in memory on 200,000 rows of 10 fields.
-//   append: all rows appended to a new table
+//   append: all rows appended to a new table through its fields, against SQLite's prepared
+//           INSERT in one transaction (its C interface, each value bound), from the same rows
 //   filter: the memory table's filter switched on and its rows counted, against SELECT count(*),
 //           for a mixed condition, one on an integer field and one on a text field
 //   locate: case-insensitive locate of a row near the end, against WHERE ... COLLATE NOCASE LIMIT 1
 //   files: save and load of the whole table, binary format against the XML data packet
+// After the runs each comparison prints its ratio (CPU time against the anchor's, lower is
+// faster; medians when --benchmark_repetitions is given), the binary file its MB/s, the last
+// line all of them.
 #include "platform/memtable/MemTable.h"
 
 #include <QCoreApplication>
@@ -11,8 +15,14 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
 
 using platform::FieldType;
 using platform::MemTable;
@@ -51,6 +61,19 @@ Row rowOf(int i)
             i % 3 == 0};
 }
 
+// The rows both engines take, made once so that neither side times their making.
+const std::vector<Row>& rows()
+{
+    static const std::vector<Row> all = [] {
+        std::vector<Row> v;
+        v.reserve(kRows);
+        for (int i = 0; i < kRows; ++i)
+            v.push_back(rowOf(i));
+        return v;
+    }();
+    return all;
+}
+
 // A new table of kRows rows, appended one by one as a program would.
 std::unique_ptr<MemTable> filledTable()
 {
@@ -66,8 +89,7 @@ std::unique_ptr<MemTable> filledTable()
     m->addFieldDef("MENNY", FieldType::Integer);
     m->addFieldDef("ERTEK", FieldType::Currency);
     m->createDataSet();
-    for (int i = 0; i < kRows; ++i) {
-        const Row r = rowOf(i);
+    for (const Row& r : rows()) {
         m->append();
         m->field(0).setAsInteger(r.id);
         m->field(1).setAsString(r.kod);
@@ -104,8 +126,7 @@ QSqlDatabase& sqlite()
                               "ERTEK REAL)"));
         d.transaction();
         q.prepare(QStringLiteral("INSERT INTO t VALUES (?,?,?,?,?,?,?,?,?,?)"));
-        for (int i = 0; i < kRows; ++i) {
-            const Row r = rowOf(i);
+        for (const Row& r : rows()) {
             q.addBindValue(r.id);
             q.addBindValue(r.kod);
             q.addBindValue(r.nev);
@@ -212,6 +233,56 @@ void BM_Append_MemTable(benchmark::State& state)
 }
 BENCHMARK(BM_Append_MemTable)->Unit(benchmark::kMillisecond);
 
+void check(sqlite3* db, int rc)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE)
+        qFatal("SQLite: %s", sqlite3_errmsg(db));
+}
+
+// The same rows into a new in-memory database: one transaction, one prepared INSERT, every value
+// bound (texts as the UTF-16 they are kept in, the date as its day number).
+void BM_Append_Sqlite(benchmark::State& state)
+{
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        check(db, sqlite3_open(":memory:", &db));
+        check(db, sqlite3_exec(db,
+                               "CREATE TABLE t (ID INTEGER, KOD TEXT, NEV TEXT, CSOP INTEGER, "
+                               "AR REAL, NAP TEXT, AKTIV INTEGER, MEGJ TEXT, MENNY INTEGER, "
+                               "ERTEK REAL)",
+                               nullptr, nullptr, nullptr));
+        check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
+        sqlite3_stmt* insert = nullptr;
+        check(db, sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &insert,
+                                     nullptr));
+        const auto text = [insert](int at, const QString& s) {
+            sqlite3_bind_text16(insert, at, s.utf16(), static_cast<int>(s.size() * 2),
+                                SQLITE_STATIC);
+        };
+        for (const Row& r : rows()) {
+            sqlite3_bind_int(insert, 1, r.id);
+            text(2, r.kod);
+            text(3, r.nev);
+            sqlite3_bind_int(insert, 4, r.csop);
+            sqlite3_bind_double(insert, 5, r.ar);
+            sqlite3_bind_int64(insert, 6, r.nap.toJulianDay());
+            sqlite3_bind_int(insert, 7, r.aktiv ? 1 : 0);
+            text(8, r.megj);
+            sqlite3_bind_int(insert, 9, r.menny);
+            sqlite3_bind_double(insert, 10, r.ertek);
+            check(db, sqlite3_step(insert));
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+        sqlite3_close(db);
+    }
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_Append_Sqlite)->Unit(benchmark::kMillisecond);
+
+double fileBytes = 0; // size of the binary file
+
 void saveAndLoad(benchmark::State& state, MemTable::FileFormat format)
 {
     MemTable& t = table();
@@ -225,6 +296,8 @@ void saveAndLoad(benchmark::State& state, MemTable::FileFormat format)
     if (copy.recordCount() != kRows)
         state.SkipWithError("rows lost");
     state.counters["bytes"] = static_cast<double>(bytes);
+    if (format == MemTable::FileFormat::Binary)
+        fileBytes = static_cast<double>(bytes);
 }
 
 void BM_SaveLoad_Binary(benchmark::State& state)
@@ -239,6 +312,73 @@ void BM_SaveLoad_Xml(benchmark::State& state)
 }
 BENCHMARK(BM_SaveLoad_Xml)->Unit(benchmark::kMillisecond);
 
+// Keeps the CPU time of every run beside the console's output, for the ratios printed after it.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            // Single runs and the medians of repetitions.
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if ((r.run_type != Run::RT_Iteration && !median) || r.error_occurred)
+                continue;
+            std::string name = r.run_name.function_name;
+            if (!r.run_name.args.empty())
+                name += "/" + r.run_name.args;
+            const double seconds = r.GetAdjustedCPUTime() / 1000.0; // all runs are in ms
+            if (median) // it follows its repetitions and stands for them
+                times_[name] = {seconds};
+            else
+                times_[name].push_back(seconds);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Seconds of CPU per iteration, the median of the repetitions; 0 when it did not run.
+    double seconds(const std::string& name) const
+    {
+        auto it = times_.find(name);
+        if (it == times_.end())
+            return 0;
+        std::vector<double> v = it->second;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+
+private:
+    std::map<std::string, std::vector<double>> times_;
+};
+
+void printRatios(const RatioReporter& r)
+{
+    std::string all;
+    const auto line = [&all](const std::string& what, double value, const char* unit,
+                             const char* goal) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%s %.3g%s", what.c_str(), value, unit);
+        std::printf("%-58s (goal %s)\n", text, goal);
+        all += (all.empty() ? "" : ", ") + std::string(text);
+    };
+    const auto ratio = [&](const std::string& what, const std::string& ours,
+                           const std::string& anchor, const char* unit, const char* goal) {
+        const double a = r.seconds(ours), b = r.seconds(anchor);
+        if (a > 0 && b > 0)
+            line(what, a / b, unit, goal);
+    };
+    std::printf("\nRatios of CPU time, lower is faster:\n");
+    for (const char* f : {"mixed", "integer", "text"})
+        ratio(std::string("filter ") + f, std::string("BM_Filter_MemTable/") + f,
+              std::string("BM_Filter_Sqlite/") + f, "x SQLite", f[0] == 'm' ? "<= 0.05x" : "0.02x");
+    ratio("case-insensitive locate", "BM_LocateCI_MemTable", "BM_LocateCI_Sqlite", "x SQLite",
+          "<= 0.05x");
+    ratio("append", "BM_Append_MemTable", "BM_Append_Sqlite", "x SQLite prepared insert",
+          "<= 1.0x");
+    if (const double s = r.seconds("BM_SaveLoad_Binary"); s > 0 && fileBytes > 0)
+        line("binary save + load", fileBytes / 1e6 / s, " MB/s", ">= 800 MB/s");
+    ratio("XML save + load", "BM_SaveLoad_Xml", "BM_SaveLoad_Binary", "x binary", "<= 6x");
+    std::printf("%s\n", all.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -247,9 +387,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    rows();
     table();
     sqlite();
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRatios(reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -5,7 +5,8 @@
 // Each reports bytes per second; peak_rss_MB is the process's peak resident memory after the
 // run (the command line's memory is its own and not counted). Sizes: 20 MB and 200 MB, so the
 // peak can be compared across file sizes. MyFileDownloadWithWindow runs the download with the
-// transfer window shown and counts its repaints.
+// transfer window shown and counts its repaints. DownloadVsCurl and UploadVsCurl alternate ours and
+// the command line; their ratios are printed again on the last line.
 #include "platform/os/RealSeams.h"
 #include "platform/os/TestSeams.h"
 #include "runtime/Globals.h"
@@ -21,8 +22,12 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -370,6 +375,36 @@ BENCHMARK(CurlUpload)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// Keeps the throughput ratios of the alternating runs, for the line printed after all runs.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            auto it = r.counters.find("ratio");
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred && it != r.counters.end())
+                ratios_.emplace_back(r.run_name.function_name, it->second.value);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // "DownloadVsCurl 1.02x, UploadVsCurl 0.97x curl's throughput"; empty when none ran.
+    std::string line() const
+    {
+        std::string text;
+        for (const auto& [name, ratio] : ratios_) {
+            char part[96];
+            std::snprintf(part, sizeof part, "%s%s %.2fx", text.empty() ? "" : ", ", name.c_str(),
+                          ratio);
+            text += part;
+        }
+        return text.empty() ? text : text + " curl's throughput (above 1: ours is faster)";
+    }
+
+private:
+    std::vector<std::pair<std::string, double>> ratios_;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -380,8 +415,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     thePeer = std::make_unique<Peer>();
     const bool up = peer().port > 0;
+    RatioReporter reporter;
     if (up)
-        benchmark::RunSpecifiedBenchmarks();
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const std::string ratios = reporter.line(); !ratios.empty())
+        std::printf("\n%s\n", ratios.c_str());
     thePeer.reset();
     benchmark::Shutdown();
     return up ? 0 : 1;

@@ -84,30 +84,33 @@ quint64 BinaryTableFormat::checksum(const char* p, qsizetype n)
 
 namespace {
 
+// Writes into a buffer sized beforehand for the whole file.
 class Writer {
 public:
-    explicit Writer(QByteArray& out) : out_(out) {}
+    explicit Writer(char* at) : p_(at) {}
     template <typename T> void put(T v)
     {
         v = qToLittleEndian(v);
-        out_.append(reinterpret_cast<const char*>(&v), sizeof v);
+        std::memcpy(p_, &v, sizeof v);
+        p_ += sizeof v;
     }
     void raw(const void* p, qsizetype n)
     {
         if (n > 0) // an empty vector's data() may be null
-            out_.append(static_cast<const char*>(p), n);
+            std::memcpy(p_, p, static_cast<size_t>(n));
+        p_ += n;
     }
-    template <typename T> void array(const std::vector<T>& v)
+    template <typename T> void array(const T* v, size_t n)
     {
-        if (v.empty())
+        if (n == 0)
             return;
-        const qsizetype at = out_.size();
-        out_.resize(at + static_cast<qsizetype>(v.size() * sizeof(T)));
-        qToLittleEndian<T>(v.data(), static_cast<qsizetype>(v.size()), out_.data() + at);
+        qToLittleEndian<T>(v, static_cast<qsizetype>(n), p_);
+        p_ += n * sizeof(T);
     }
+    char* at() const { return p_; }
 
 private:
-    QByteArray& out_;
+    char* p_;
 };
 
 class Reader {
@@ -154,62 +157,75 @@ private:
 
 QByteArray BinaryTableFormat::write(const TableData& data)
 {
-    QByteArray out;
-    Writer w(out);
+    // The size of the whole file first, so that it is written into one buffer without growing it.
+    const auto rows = static_cast<size_t>(data.rowCount);
+    std::vector<QByteArray> names;
+    names.reserve(data.defs.size());
+    qsizetype size = sizeof kMagic + 4 + 4 + 8 + 8;
+    for (const FieldDef& d : data.defs) {
+        names.push_back(d.name.toUtf8());
+        size += 4 + names.back().size() + 1 + 4 + 1;
+    }
+    for (const Column& c : data.columns) {
+        size += static_cast<qsizetype>(rows);
+        switch (c.kind) {
+        case ColumnKind::Int:
+        case ColumnKind::Float:
+            size += static_cast<qsizetype>(rows * 8);
+            break;
+        case ColumnKind::Text:
+            size += static_cast<qsizetype>(rows * 4);
+            for (size_t r = 0; r < rows; ++r)
+                size += c.text[r].size() * 2;
+            break;
+        case ColumnKind::Bytes:
+            size += static_cast<qsizetype>(rows * 4);
+            for (size_t r = 0; r < rows; ++r)
+                size += c.bytes[r].size();
+            break;
+        }
+    }
+    QByteArray out(size, Qt::Uninitialized);
+    Writer w(out.data());
     w.raw(kMagic, sizeof kMagic);
     w.put<quint32>(kVersion);
     w.put<quint32>(static_cast<quint32>(data.defs.size()));
-    for (const FieldDef& d : data.defs) {
-        const QByteArray name = d.name.toUtf8();
-        w.put<quint32>(static_cast<quint32>(name.size()));
-        w.raw(name.constData(), name.size());
+    for (size_t i = 0; i < data.defs.size(); ++i) {
+        const FieldDef& d = data.defs[i];
+        w.put<quint32>(static_cast<quint32>(names[i].size()));
+        w.raw(names[i].constData(), names[i].size());
         w.put<quint8>(typeCode(d.type));
         w.put<qint32>(d.size);
         w.put<quint8>(d.required ? 1 : 0);
     }
-    const auto rows = static_cast<size_t>(data.rowCount);
     w.put<quint64>(rows);
     for (const Column& c : data.columns) {
         w.raw(c.nulls.data(), static_cast<qsizetype>(rows));
         switch (c.kind) {
         case ColumnKind::Int:
-            w.array(c.ints);
+            w.array(c.ints.data(), rows);
             break;
         case ColumnKind::Float:
-            w.array(c.floats);
+            w.array(c.floats.data(), rows);
             break;
-        case ColumnKind::Text: {
-            std::vector<quint32> lengths(rows);
-            quint64 total = 0;
-            for (size_t r = 0; r < rows; ++r) {
-                lengths[r] = static_cast<quint32>(c.text[r].size());
-                total += lengths[r];
-            }
-            w.array(lengths);
-            const qsizetype at = out.size();
-            out.resize(at + static_cast<qsizetype>(total * 2));
-            char* dst = out.data() + at;
-            for (size_t r = 0; r < rows; ++r) {
-                const qsizetype n = lengths[r];
-                if (n == 0)
-                    continue;
-                qToLittleEndian<quint16>(c.text[r].utf16(), n, dst);
-                dst += n * 2;
-            }
-            break;
-        }
-        case ColumnKind::Bytes: {
-            std::vector<quint32> lengths(rows);
+        case ColumnKind::Text:
             for (size_t r = 0; r < rows; ++r)
-                lengths[r] = static_cast<quint32>(c.bytes[r].size());
-            w.array(lengths);
+                w.put<quint32>(static_cast<quint32>(c.text[r].size()));
+            for (size_t r = 0; r < rows; ++r) // straight from each text's own storage
+                w.array(reinterpret_cast<const quint16*>(c.text[r].constData()),
+                        static_cast<size_t>(c.text[r].size()));
+            break;
+        case ColumnKind::Bytes:
+            for (size_t r = 0; r < rows; ++r)
+                w.put<quint32>(static_cast<quint32>(c.bytes[r].size()));
             for (size_t r = 0; r < rows; ++r)
                 w.raw(c.bytes[r].constData(), c.bytes[r].size());
             break;
         }
-        }
     }
-    w.put<quint64>(checksum(out.constData(), out.size()));
+    const qsizetype body = w.at() - out.constData();
+    w.put<quint64>(checksum(out.constData(), body));
+    Q_ASSERT(w.at() == out.constData() + out.size());
     return out;
 }
 
@@ -274,15 +290,26 @@ TableData BinaryTableFormat::read(const QByteArray& bytes)
         case ColumnKind::Text: {
             std::vector<quint32> lengths;
             r.array(lengths, rows);
-            c.text.resize(rows);
+            quint64 units = 0;
+            for (quint32 n : lengths)
+                units += n;
+            if (units > static_cast<quint64>(body))
+                throw Error(QStringLiteral("A fájl csonka vagy sérült."));
+            const char* src = r.take(static_cast<qsizetype>(units * 2));
+            c.text.reserve(rows);
+            c.heads.reserve(rows);
             for (quint64 i = 0; i < rows; ++i) {
                 const qsizetype n = lengths[i];
-                const char* src = r.take(n * 2);
-                if (n == 0)
-                    continue;
-                QString s(n, Qt::Uninitialized);
-                qFromLittleEndian<quint16>(src, n, s.data());
-                c.text[i] = std::move(s);
+                if (n == 0) {
+                    c.appendText({});
+                } else if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+                    c.appendText(QString(reinterpret_cast<const QChar*>(src), n));
+                } else {
+                    QString s(n, Qt::Uninitialized);
+                    qFromLittleEndian<quint16>(src, n, s.data());
+                    c.appendText(std::move(s));
+                }
+                src += n * 2;
             }
             break;
         }

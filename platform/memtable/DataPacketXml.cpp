@@ -5,8 +5,11 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <pugixml.hpp>
 
 namespace platform {
@@ -96,11 +99,52 @@ QByteArray timeText(const QTime& t)
     return t.toString(QStringLiteral("hh:mm:sszzz")).toLatin1();
 }
 
-QByteArray dateText(const QDate& d)
+// yyyyMMdd (the year as its digits, at least four).
+void appendDate(QByteArray& out, const QDate& d)
 {
-    return QByteArray::number(d.year()).rightJustified(4, '0') +
-           QByteArray::number(d.month()).rightJustified(2, '0') +
-           QByteArray::number(d.day()).rightJustified(2, '0');
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
+    if (year < 0 || year > 9999) {
+        out.append(QByteArray::number(year).rightJustified(4, '0') +
+                   QByteArray::number(month).rightJustified(2, '0') +
+                   QByteArray::number(day).rightJustified(2, '0'));
+        return;
+    }
+    const char text[8] = {char('0' + year / 1000),    char('0' + year / 100 % 10),
+                          char('0' + year / 10 % 10), char('0' + year % 10),
+                          char('0' + month / 10),     char('0' + month % 10),
+                          char('0' + day / 10),       char('0' + day % 10)};
+    out.append(text, 8);
+}
+
+// A text as the document writes an attribute value: a control character as &#NN;, quote,
+// ampersand and less-than as entities; a NUL ends the value.
+void appendEscaped(QByteArray& out, const QByteArray& text)
+{
+    const char* p = text.constData();
+    const char* end = p + text.size();
+    while (p < end) {
+        const char* plain = p;
+        while (p < end && static_cast<unsigned char>(*p) >= 32 && *p != '"' && *p != '&' &&
+               *p != '<')
+            ++p;
+        out.append(plain, p - plain);
+        if (p == end)
+            return;
+        const auto c = static_cast<unsigned char>(*p++);
+        if (c == 0)
+            return;
+        if (c < 32) {
+            const char ref[5] = {'&', '#', char('0' + c / 10), char('0' + c % 10), ';'};
+            out.append(ref, 5);
+        } else if (c == '"') {
+            out.append("&quot;");
+        } else if (c == '&') {
+            out.append("&amp;");
+        } else {
+            out.append("&lt;");
+        }
+    }
 }
 
 QTime parseTime(const QString& s)
@@ -123,9 +167,65 @@ QDate parseDate(const QString& s)
     return {};
 }
 
+// The plain forms this program writes, read without building a text first; nullopt sends the
+// value to the general reading below, which accepts the same and more.
+std::optional<QVariant> parsePlainValue(FieldType type, const char* raw)
+{
+    const char* end = raw + std::strlen(raw);
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::LargeInt: {
+        qint64 v = 0;
+        const auto [at, ec] = std::from_chars(raw, end, v);
+        if (ec != std::errc() || at != end || at == raw)
+            return std::nullopt;
+        return QVariant::fromValue<qint64>(v);
+    }
+    case FieldType::Float:
+    case FieldType::Currency: {
+        // Digits, a point, a sign and an exponent only: no blanks, "+", "inf" or "nan".
+        bool nonZeroDigit = false;
+        for (const char* c = raw; c < end; ++c) {
+            if (*c == 'e' || *c == 'E')
+                break;
+            nonZeroDigit = nonZeroDigit || (*c >= '1' && *c <= '9');
+        }
+        if (raw == end || *raw == '+')
+            return std::nullopt;
+        double v = 0;
+        const auto [at, ec] = std::from_chars(raw, end, v);
+        // Tiny values that lose precision or vanish are left to the general reading's rules.
+        if (ec != std::errc() || at != end || !(std::isnormal(v) || (v == 0 && !nonZeroDigit)))
+            return std::nullopt;
+        return QVariant(v);
+    }
+    case FieldType::Date: {
+        // yyyyMMdd
+        if (end - raw != 8)
+            return std::nullopt;
+        int digits[8];
+        for (int i = 0; i < 8; ++i) {
+            if (raw[i] < '0' || raw[i] > '9')
+                return std::nullopt;
+            digits[i] = raw[i] - '0';
+        }
+        const QDate d(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3],
+                      digits[4] * 10 + digits[5], digits[6] * 10 + digits[7]);
+        if (!d.isValid())
+            return std::nullopt;
+        return QVariant(d);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 // Parses one attribute value for a field; an invalid QVariant when it does not fit.
 QVariant parseValue(FieldType type, const char* raw)
 {
+    if (std::optional<QVariant> plain = parsePlainValue(type, raw))
+        return *std::move(plain);
     const QString s = QString::fromUtf8(raw);
     bool ok = false;
     switch (type) {
@@ -245,62 +345,76 @@ QByteArray DataPacketXml::write(const TableData& data)
             f.append_attribute("required") = "true";
     }
     fields.parent().append_child("PARAMS");
-    pugi::xml_node rowdata = packet.append_child("ROWDATA");
-    QByteArray buf;
+    packet.append_child("ROWDATA");
+    ByteWriter writer;
+    doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    if (data.rowCount == 0)
+        return writer.out;
+    // The rows are written here as the document would write them, without a node per value:
+    // <ROW NAME="value" .../>, escaped as in any attribute.
+    QByteArray& out = writer.out;
+    const QByteArray emptyRows("<ROWDATA/></DATAPACKET>");
+    Q_ASSERT(out.endsWith(emptyRows));
+    out.chop(emptyRows.size());
+    out.append("<ROWDATA>");
     for (int r = 0; r < data.rowCount; ++r) {
-        pugi::xml_node row = rowdata.append_child("ROW");
+        out.append("<ROW");
         for (size_t i = 0; i < data.columns.size(); ++i) {
             const Column& c = data.columns[i];
             const auto ri = static_cast<size_t>(r);
             if (c.nulls[ri])
                 continue;
-            pugi::xml_attribute a = row.append_attribute(names[i].constData());
+            out.append(' ').append(names[i]).append("=\"");
             switch (c.type) {
             case FieldType::String:
             case FieldType::WideString:
             case FieldType::Memo:
-                buf = c.text[ri].toUtf8();
+                appendEscaped(out, c.text[ri].toUtf8());
                 break;
             case FieldType::Integer:
             case FieldType::SmallInt:
-            case FieldType::LargeInt:
-                buf = QByteArray::number(c.ints[ri]);
+            case FieldType::LargeInt: {
+                char digits[24];
+                const auto done = std::to_chars(digits, digits + sizeof digits, c.ints[ri]);
+                out.append(digits, done.ptr - digits);
                 break;
+            }
             case FieldType::Float:
             case FieldType::Currency:
                 // The shortest form drops the sign of a negative zero.
-                buf = c.floats[ri] == 0 && std::signbit(c.floats[ri])
-                          ? QByteArray("-0")
-                          : QByteArray::number(c.floats[ri], 'g', QLocale::FloatingPointShortest);
+                out.append(
+                    c.floats[ri] == 0 && std::signbit(c.floats[ri])
+                        ? QByteArray("-0")
+                        : QByteArray::number(c.floats[ri], 'g', QLocale::FloatingPointShortest));
                 break;
             case FieldType::Boolean:
-                buf = c.ints[ri] ? "TRUE" : "FALSE";
+                out.append(c.ints[ri] ? "TRUE" : "FALSE");
                 break;
             case FieldType::Date:
-                buf = dateText(Column::decode(c.type, c.ints[ri]).toDate());
+                appendDate(out, QDate::fromJulianDay(c.ints[ri]));
                 break;
             case FieldType::Time:
-                buf = timeText(Column::decode(c.type, c.ints[ri]).toTime());
+                out.append(timeText(Column::decode(c.type, c.ints[ri]).toTime()));
                 break;
             case FieldType::DateTime:
             case FieldType::TimeStamp: {
                 const QDateTime dt = Column::decode(c.type, c.ints[ri]).toDateTime();
-                buf = dateText(dt.date()) + 'T' + timeText(dt.time());
+                appendDate(out, dt.date());
+                out.append('T').append(timeText(dt.time()));
                 break;
             }
             case FieldType::Bytes:
-                buf = c.bytes[ri].toHex().toUpper();
+                out.append(c.bytes[ri].toHex().toUpper());
                 break;
             case FieldType::Unknown:
-                buf.clear();
                 break;
             }
-            a.set_value(buf.constData());
+            out.append('"');
         }
+        out.append("/>");
     }
-    ByteWriter writer;
-    doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return writer.out;
+    out.append("</ROWDATA></DATAPACKET>");
+    return out;
 }
 
 bool DataPacketXml::recognizes(const QByteArray& bytes)

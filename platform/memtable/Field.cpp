@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/memtable/DataSet.h"
+#include "platform/memtable/TableData.h"
 
 #include <QLocale>
 #include <cmath>
@@ -178,7 +179,8 @@ QDateTime numberToDateTime(double v)
 
 bool isSupportedDate(const QDate& d)
 {
-    return d.isValid() && d >= QDate(1, 1, 1) && d <= QDate(9999, 12, 31);
+    static const QDate first(1, 1, 1), last(9999, 12, 31);
+    return d.isValid() && d >= first && d <= last;
 }
 
 bool isTextType(FieldType t)
@@ -420,7 +422,17 @@ QVariant toFieldValue(FieldType type, const QVariant& v)
                 dt = parseDateTime(s);
             }
         } else if (vt == QMetaType::QDate) {
-            dt = QDateTime(v.toDate(), QTime(0, 0));
+            const QDate d = v.toDate();
+            // A date of a Date field: only whether its midnight exists locally is asked, from the
+            // table's cache of local date-times (building one asks the C library for the zone).
+            if (type == FieldType::Date && isSupportedDate(d)) {
+                if (!Column::decode(FieldType::DateTime, d.toJulianDay() * 86400000)
+                         .toDateTime()
+                         .isValid())
+                    return fail();
+                return d;
+            }
+            dt = QDateTime(d, QTime(0, 0));
         } else if (vt == QMetaType::QTime) {
             if (type == FieldType::Time)
                 return v.toTime();

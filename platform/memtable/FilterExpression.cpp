@@ -541,104 +541,134 @@ bool matchRow(const Node& n, const TableData& data, int row)
     return false;
 }
 
-// Fills out[r] for every row with the comparison of a typed vector against a constant.
-template <typename T, typename Cmp>
-void compareColumn(const std::vector<T>& values, const std::vector<uint8_t>& nulls, Cmp cmp,
-                   std::vector<uint8_t>& out)
-{
-    const size_t n = values.size();
-    for (size_t r = 0; r < n; ++r)
-        out[r] = static_cast<uint8_t>((nulls[r] ^ 1) & static_cast<uint8_t>(cmp(values[r])));
-}
+// The whole-column loops also come in an AVX2 form, chosen when the program starts on a processor
+// that has it: the baseline instruction set has no vector compare of 64-bit values.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define COLUMN_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define COLUMN_LOOP
+#endif
 
+// Fills out[r] for every row with the comparison of a typed column against a constant: 0 for a
+// NULL. One operator per loop over plain pointers, so that each loop becomes vector instructions.
 template <typename T>
-void compareOp(Op op, const std::vector<T>& v, const std::vector<uint8_t>& nulls, T k,
-               std::vector<uint8_t>& out)
+COLUMN_LOOP void compareColumn(Op op, const T* __restrict values, const uint8_t* __restrict nulls,
+                               size_t n, T k, uint8_t* __restrict out)
 {
     switch (op) {
     case Op::Eq:
-        compareColumn(
-            v, nulls, [k](T x) { return x == k; }, out);
+        for (size_t r = 0; r < n; ++r)
+            out[r] = static_cast<uint8_t>((nulls[r] ^ 1) & (values[r] == k));
         break;
     case Op::Ne:
-        compareColumn(
-            v, nulls, [k](T x) { return x != k; }, out);
+        for (size_t r = 0; r < n; ++r)
+            out[r] = static_cast<uint8_t>((nulls[r] ^ 1) & (values[r] != k));
         break;
     case Op::Lt:
-        compareColumn(
-            v, nulls, [k](T x) { return x < k; }, out);
+        for (size_t r = 0; r < n; ++r)
+            out[r] = static_cast<uint8_t>((nulls[r] ^ 1) & (values[r] < k));
         break;
     case Op::Gt:
-        compareColumn(
-            v, nulls, [k](T x) { return x > k; }, out);
+        for (size_t r = 0; r < n; ++r)
+            out[r] = static_cast<uint8_t>((nulls[r] ^ 1) & (values[r] > k));
         break;
     case Op::Le:
-        compareColumn(
-            v, nulls, [k](T x) { return x <= k; }, out);
+        for (size_t r = 0; r < n; ++r)
+            out[r] = static_cast<uint8_t>((nulls[r] ^ 1) & (values[r] <= k));
         break;
     case Op::Ge:
-        compareColumn(
-            v, nulls, [k](T x) { return x >= k; }, out);
+        for (size_t r = 0; r < n; ++r)
+            out[r] = static_cast<uint8_t>((nulls[r] ^ 1) & (values[r] >= k));
         break;
     }
 }
 
-void evalAll(const Node& n, const TableData& data, std::vector<uint8_t>& out)
+template <typename T>
+void compareOp(Op op, const std::vector<T>& v, const std::vector<uint8_t>& nulls, T k, uint8_t* out)
 {
-    const auto rows = static_cast<size_t>(data.rowCount);
-    out.assign(rows, 0);
-    switch (n.kind) {
-    case Node::And:
-    case Node::Or: {
-        std::vector<uint8_t> other;
-        evalAll(*n.a, data, out);
-        evalAll(*n.b, data, other);
-        if (n.kind == Node::And) {
-            for (size_t r = 0; r < rows; ++r)
-                out[r] &= other[r];
-        } else {
-            for (size_t r = 0; r < rows; ++r)
-                out[r] |= other[r];
-        }
-        return;
-    }
-    case Node::Not:
-        evalAll(*n.a, data, out);
-        for (size_t r = 0; r < rows; ++r)
-            out[r] ^= 1;
-        return;
-    case Node::Const:
-        std::fill(out.begin(), out.end(), n.constValue ? 1 : 0);
-        return;
-    case Node::FieldValue: {
-        const Column& c = data.columns[static_cast<size_t>(n.col)];
-        if (c.kind == ColumnKind::Int) {
-            compareOp(n.op, c.ints, c.nulls, n.integer, out);
-            return;
-        }
-        if (c.kind == ColumnKind::Float) {
-            compareOp(n.op, c.floats, c.nulls, n.number, out);
-            return;
-        }
-        if (c.kind == ColumnKind::Text && (n.op == Op::Eq || n.op == Op::Ne)) {
-            // Equal texts have equal lengths: most rows are settled without comparing.
-            const bool want = n.op == Op::Eq;
-            const qsizetype len = n.text.size();
-            for (size_t r = 0; r < rows; ++r) {
-                const QString& s = c.text[r];
-                const bool eq = s.size() == len && (len == 0 || s.compare(n.text, n.cs) == 0);
-                out[r] = eq == want;
+    compareColumn<T>(op, v.data(), nulls.data(), v.size(), k, out);
+}
+
+// The masks of one whole-table evaluation: out of every node, and one scratch mask per depth of
+// "and"/"or" for its right side, allocated once and reused by the nodes beside each other.
+class Evaluation {
+public:
+    explicit Evaluation(const TableData& data)
+        : data_(data), rows_(static_cast<size_t>(data.rowCount))
+    {}
+
+    void run(const Node& n, uint8_t* out, size_t depth)
+    {
+        switch (n.kind) {
+        case Node::And:
+        case Node::Or: {
+            run(*n.a, out, depth + 1);
+            if (scratch_.size() <= depth)
+                scratch_.resize(depth + 1);
+            std::vector<uint8_t>& side = scratch_[depth];
+            side.resize(rows_);
+            uint8_t* __restrict other = side.data();
+            run(*n.b, other, depth + 1);
+            uint8_t* __restrict o = out;
+            const size_t rows = rows_;
+            if (n.kind == Node::And) {
+                for (size_t r = 0; r < rows; ++r)
+                    o[r] &= other[r];
+            } else {
+                for (size_t r = 0; r < rows; ++r)
+                    o[r] |= other[r];
             }
             return;
         }
-        break;
+        case Node::Not: {
+            run(*n.a, out, depth);
+            const size_t rows = rows_;
+            for (size_t r = 0; r < rows; ++r)
+                out[r] ^= 1;
+            return;
+        }
+        case Node::Const:
+            std::fill(out, out + rows_, n.constValue ? 1 : 0);
+            return;
+        case Node::FieldValue:
+            if (fieldValue(n, out))
+                return;
+            break;
+        default:
+            break;
+        }
+        for (size_t r = 0; r < rows_; ++r)
+            out[r] = matchRow(n, data_, static_cast<int>(r)) ? 1 : 0;
     }
-    default:
-        break;
+
+private:
+    // The comparisons of a field with a constant that have a whole-column form.
+    bool fieldValue(const Node& n, uint8_t* out) const
+    {
+        const Column& c = data_.columns[static_cast<size_t>(n.col)];
+        if (c.kind == ColumnKind::Int) {
+            compareOp(n.op, c.ints, c.nulls, n.integer, out);
+            return true;
+        }
+        if (c.kind == ColumnKind::Float) {
+            compareOp(n.op, c.floats, c.nulls, n.number, out);
+            return true;
+        }
+        if (c.kind == ColumnKind::Text && (n.op == Op::Eq || n.op == Op::Ne)) {
+            const bool want = n.op == Op::Eq;
+            const quint64 keyHead = Column::headOf(n.text);
+            const size_t rows = rows_;
+            for (size_t r = 0; r < rows; ++r)
+                out[r] = c.textEquals(r, n.text, keyHead, n.cs) == want;
+            return true;
+        }
+        return false;
     }
-    for (size_t r = 0; r < rows; ++r)
-        out[r] = matchRow(n, data, static_cast<int>(r)) ? 1 : 0;
-}
+
+    const TableData& data_;
+    size_t rows_;
+    std::vector<std::vector<uint8_t>> scratch_;
+};
 
 } // namespace
 
@@ -662,7 +692,8 @@ bool FilterExpression::matches(const TableData& data, int row) const
 
 void FilterExpression::evaluateAll(const TableData& data, std::vector<uint8_t>& out) const
 {
-    evalAll(*root_, data, out);
+    out.resize(static_cast<size_t>(data.rowCount));
+    Evaluation(data).run(*root_, out.data(), 0);
 }
 
 } // namespace platform

@@ -117,6 +117,7 @@ struct LocateKey {
     const Column* column = nullptr;
     bool null = false;
     QString text;
+    quint64 head = 0; // Column::headOf(text)
     qint64 integer = 0;
     double number = 0;
     QByteArray bytes;
@@ -128,7 +129,7 @@ struct LocateKey {
             const QString& s = c.text[r];
             if (partial)
                 return s.startsWith(text, cs);
-            return s.size() == text.size() && (text.isEmpty() || s.compare(text, cs) == 0);
+            return c.textEquals(r, text, head, cs);
         }
         if (c.nulls[r] || null)
             return c.nulls[r] && null;
@@ -647,6 +648,7 @@ bool MemTable::locate(const QStringList& fieldNames, const QVariantList& values,
         switch (k.column->kind) {
         case ColumnKind::Text:
             k.text = k.null ? QString() : v.toString();
+            k.head = Column::headOf(k.text);
             break;
         case ColumnKind::Int:
             k.integer = k.null ? 0 : Column::encode(f.dataType(), v);

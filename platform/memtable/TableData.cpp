@@ -74,8 +74,12 @@ bool validInt(FieldType type, qint64 v)
         return v >= -32768 && v <= 32767;
     case FieldType::Boolean:
         return v == 0 || v == 1;
-    case FieldType::Date:
-        return isSupportedDate(QDate::fromJulianDay(v));
+    case FieldType::Date: {
+        // The day numbers of the supported dates, without a QDate per value.
+        static const qint64 first = QDate(1, 1, 1).toJulianDay();
+        static const qint64 last = QDate(9999, 12, 31).toJulianDay();
+        return v >= first && v <= last;
+    }
     case FieldType::Time:
         return v >= 0 && v < kMsPerDay;
     case FieldType::DateTime:
@@ -122,6 +126,7 @@ void Column::reserve(int rows)
     switch (kind) {
     case ColumnKind::Text:
         text.reserve(n);
+        heads.reserve(n);
         break;
     case ColumnKind::Int:
         ints.reserve(n);
@@ -142,6 +147,7 @@ void Column::resize(int rows)
     switch (kind) {
     case ColumnKind::Text:
         text.resize(n);
+        heads.resize(n, 0);
         break;
     case ColumnKind::Int:
         ints.resize(n, 0);
@@ -161,6 +167,7 @@ void Column::insertNull(int at)
     switch (kind) {
     case ColumnKind::Text:
         insertAt(text, at, QString());
+        insertAt<quint64>(heads, at, 0);
         break;
     case ColumnKind::Int:
         insertAt<qint64>(ints, at, 0);
@@ -180,6 +187,7 @@ void Column::erase(int at)
     switch (kind) {
     case ColumnKind::Text:
         eraseAt(text, at);
+        eraseAt(heads, at);
         break;
     case ColumnKind::Int:
         eraseAt(ints, at);
@@ -197,6 +205,7 @@ void Column::clear()
 {
     nulls.clear();
     text.clear();
+    heads.clear();
     ints.clear();
     floats.clear();
     bytes.clear();
@@ -263,7 +272,7 @@ void Column::set(int row, const QVariant& v)
     nulls[r] = null ? 1 : 0;
     switch (kind) {
     case ColumnKind::Text:
-        text[r] = null ? QString() : v.toString();
+        setText(r, null ? QString() : v.toString());
         break;
     case ColumnKind::Int:
         ints[r] = null ? 0 : encode(type, v);

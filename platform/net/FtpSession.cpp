@@ -53,6 +53,11 @@ size_t toFile(char* data, size_t size, size_t n, void* target)
     return size * n;
 }
 
+// Bytes handed to the connection at a time while uploading. The receiving side reads what has
+// arrived in its own portions; larger sends keep its socket fuller, so that it needs fewer reads
+// (and wakes fewer times) per megabyte.
+constexpr long kUploadBuffer = 512L * 1024L;
+
 size_t fromFile(char* buffer, size_t size, size_t n, void* source)
 {
     const qint64 r = static_cast<QFile*>(source)->read(buffer, static_cast<qint64>(size * n));
@@ -574,12 +579,14 @@ void FtpSession::stor(const QString& localPath, const QString& remoteName)
     if (!connected_)
         throw FtpError(QStringLiteral("Not connected."));
     QFile file(localPath);
-    if (!file.open(QIODevice::ReadOnly))
+    // The read callback asks for whole upload buffers: Qt's own buffer would only add a copy.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw FtpError(QStringLiteral("Cannot open the local file %1: %2")
                            .arg(QDir::toNativeSeparators(localPath), file.errorString()));
     const QString target = resolve(remoteName);
     prepare(target, Target::File);
     curl_easy_setopt(curl_->h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl_->h, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer);
     curl_easy_setopt(curl_->h, CURLOPT_READFUNCTION, &fromFile);
     curl_easy_setopt(curl_->h, CURLOPT_READDATA, &file);
     curl_easy_setopt(curl_->h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(file.size()));

@@ -187,4 +187,70 @@ TEST_F(FilterTest, FilterSetBeforeCreationIsCheckedWhenSwitchedOn)
     EXPECT_TRUE(u.filtered());
 }
 
+// Text equality in the filter and in locate, after rows were inserted, deleted and edited and
+// after a round trip through the binary file, against QString's own comparison of every row.
+TEST(FilterTextEquality, FollowsEditedAndLoadedRows)
+{
+    MemTable edited;
+    edited.addFieldDef("K", FieldType::String, 30);
+    edited.createDataSet();
+    for (const QString& s :
+         {QStringLiteral("abc"), QStringLiteral("ABCD"), QStringLiteral("abcde"),
+          QStringLiteral("Abcdef"), QStringLiteral("árvíz"), QStringLiteral("ÁRVÍZ"),
+          QStringLiteral("K\u212A"), QString(), QStringLiteral("x")}) {
+        edited.append();
+        edited.fieldByName("K").setAsString(s);
+        edited.post();
+    }
+    edited.first();
+    edited.next();
+    edited.insert(); // before "ABCD"
+    edited.fieldByName("K").setAsString("abcd");
+    edited.post();
+    ASSERT_TRUE(edited.locate({"K"}, {"Abcdef"}));
+    edited.deleteRecord();
+    ASSERT_TRUE(edited.locate({"K"}, {"abcde"}));
+    edited.edit();
+    edited.fieldByName("K").setAsString("ABCDE");
+    edited.post();
+    MemTable loaded;
+    loaded.loadFromBytes(edited.saveToBytes(MemTable::FileFormat::Binary));
+
+    const struct {
+        const char16_t* key;
+        bool caseInsensitive;
+    } cases[] = {{u"abcd", false}, {u"abcd", true},   {u"abcde", false}, {u"abcde", true},
+                 {u"abc", true},   {u"ABCDEF", true}, {u"árvíz", false}, {u"árvíz", true},
+                 {u"kk", true},    {u"x", false},     {u"", false}};
+    for (MemTable* t : {&edited, &loaded}) {
+        for (const auto& c : cases) {
+            const QString key = QString::fromUtf16(c.key);
+            const Qt::CaseSensitivity cs =
+                c.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            SCOPED_TRACE(key.toStdString() + (c.caseInsensitive ? " ci" : " cs") +
+                         (t == &loaded ? " loaded" : " edited"));
+            std::vector<int> expected;
+            for (t->first(); !t->eof(); t->next()) {
+                const QString v = t->fieldByName("K").asString();
+                if (v.size() == key.size() && v.compare(key, cs) == 0)
+                    expected.push_back(t->recNo());
+            }
+            LocateOptions options;
+            options.caseInsensitive = c.caseInsensitive;
+            t->first();
+            EXPECT_EQ(t->locate({"K"}, {key}, options), !expected.empty());
+            if (!expected.empty()) {
+                EXPECT_EQ(t->recNo(), expected.front());
+            }
+
+            t->setFilterCaseInsensitive(c.caseInsensitive);
+            QString quoted = key;
+            t->setFilter("K = '" + quoted.replace("'", "''") + "'");
+            t->setFiltered(true);
+            EXPECT_EQ(t->recordCount(), static_cast<int>(expected.size()));
+            t->setFiltered(false);
+        }
+    }
+}
+
 } // namespace

@@ -228,6 +228,53 @@ TEST(MemTableFile, XmlIsADataPacket)
         << xml.toStdString();
 }
 
+// The packet's bytes as this program has always written them: every type, NULLs, and texts with
+// every character that needs escaping (a control character, quotes, markup, a NUL, which ends
+// the value).
+TEST(MemTableFile, XmlPacketBytesStayTheSame)
+{
+    MemTable t;
+    makeAllTypes(t);
+    t.append();
+    QString controls;
+    for (char16_t c = 1; c < 32; ++c)
+        controls += QChar(c);
+    t.fieldByName("S").setAsString(QStringLiteral("'\"&<>]]"));
+    t.fieldByName("M").setAsString(controls + QChar(0) + QStringLiteral("after NUL"));
+    t.post();
+    const QByteArray golden =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\""
+        "><METADATA><FIELDS>"
+        "<FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"20\" required=\"true\"/>"
+        "<FIELD attrname=\"W\" fieldtype=\"string.uni\" WIDTH=\"60\"/>"
+        "<FIELD attrname=\"M\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
+        "<FIELD attrname=\"I\" fieldtype=\"i4\"/>"
+        "<FIELD attrname=\"SI\" fieldtype=\"i2\"/>"
+        "<FIELD attrname=\"LI\" fieldtype=\"i8\"/>"
+        "<FIELD attrname=\"F\" fieldtype=\"r8\"/>"
+        "<FIELD attrname=\"C\" fieldtype=\"r8\" SUBTYPE=\"Money\"/>"
+        "<FIELD attrname=\"B\" fieldtype=\"boolean\"/>"
+        "<FIELD attrname=\"D\" fieldtype=\"date\"/>"
+        "<FIELD attrname=\"T\" fieldtype=\"time\"/>"
+        "<FIELD attrname=\"DT\" fieldtype=\"dateTime\"/>"
+        "<FIELD attrname=\"TS\" fieldtype=\"SQLdateTime\"/>"
+        "<FIELD attrname=\"BY\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/></FIELDS><PARAMS/></M"
+        "ETADATA>"
+        "<ROWDATA>"
+        "<ROW S=\"Árvíztűrő ŐŰ\" W=\"tükörfúrógép ő ű €\" M=\"első sor&#13;&#10;második &quot"
+        ";sor&quot; &lt;&amp;>&#09;tab\" I=\"-2147483647\" SI=\"-32768\" LI=\"9007199254740993\""
+        " F=\"0.30000000000000004\" C=\"1234.5678\" B=\"TRUE\" D=\"19991231\" T=\"23:59:58123\" DT="
+        "\"20240229T00:00:01000\" TS=\"18991230T12:00:00000\" BY=\"0001FF78797A\"/>"
+        "<ROW S=\"csak ez\"/>"
+        "<ROW S=\"F\" W=\"\" I=\"0\" F=\"-1e+300\" B=\"FALSE\" D=\"00010101\"/>"
+        "<ROW S=\"'&quot;&amp;&lt;>]]\" M=\"&#01;&#0"
+        "2;&#03;&#04;&#05;&#06;&#07;&#08;&#09;&#1"
+        "0;&#11;&#12;&#13;&#14;&#15;&#16;&#17;&#1"
+        "8;&#19;&#20;&#21;&#22;&#23;&#24;&#25;&#26;&#27;&#28;&#29;&#30;&#31;\"/>"
+        "</ROWDATA></DATAPACKET>";
+    EXPECT_EQ(t.saveToBytes(Format::Xml), golden);
+}
+
 TEST(MemTableFile, ReadsAPacketWrittenElsewhere)
 {
     // As another program of the family writes it: single quotes, extra attributes, no encoding.
