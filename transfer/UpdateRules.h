@@ -20,9 +20,15 @@ struct PackageChoice {
     // Whether the best version is above the program's own code (as integers).
     bool newer() const;
 };
+// A version of four digits is one of the "11" series: "11" goes before it and replaces the first
+// two digits of the program's own code, so that both compare in the same series.
+void ApplyShortVersionRule(QString& version, QString& ownCode);
 // ownCode: the program's version code; product: its name (removed in lower case from each name).
 PackageChoice ChoosePackage(const QStringList& sortedNames, const QString& product,
                             const QString& ownCode);
+// Raises platform::Error with ServerFileNameError when a name a server gave is no
+// IsServerFileName.
+void RequireServerFileName(const QString& name);
 // Names sorted ascending, letter case ignored.
 QStringList SortedNames(QStringList names);
 // Whether a name a server gave can name one local file: a plain file name (IsPlainFileName)
