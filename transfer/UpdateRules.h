@@ -26,9 +26,6 @@ void ApplyShortVersionRule(QString& version, QString& ownCode);
 // ownCode: the program's version code; product: its name (removed in lower case from each name).
 PackageChoice ChoosePackage(const QStringList& sortedNames, const QString& product,
                             const QString& ownCode);
-// Raises platform::Error with ServerFileNameError when a name a server gave is no
-// IsServerFileName.
-void RequireServerFileName(const QString& name);
 // Names sorted ascending, letter case ignored.
 QStringList SortedNames(QStringList names);
 // Whether a name a server gave can name one local file: a plain file name (IsPlainFileName)
@@ -36,6 +33,9 @@ QStringList SortedNames(QStringList names);
 bool IsServerFileName(const QString& name);
 // The refusal of such a name, for the record's error text.
 QString ServerFileNameError(const QString& name);
+// Raises platform::Error with ServerFileNameError when a name a server gave is no
+// IsServerFileName.
+void RequireServerFileName(const QString& name);
 
 // "999 bytes", "1,00 Kb", "2,50 Mb" with the system's decimal separator.
 QString MeretSzoveg(qint64 bytes);

@@ -489,3 +489,29 @@ TEST_F(UpdateProcess, ANewestPackageThatIsALinkIsFetched)
     EXPECT_FALSE(QFileInfo::exists(path("merkant100600.zip")));
     EXPECT_EQ(logic.display.rows[2].kind, "OK");
 }
+
+// Each look-up object keeps the settings it was given and its own notice: one window's system
+// setting and its "told once" state never reach another's.
+TEST_F(UpdateProcess, LookUpsKeepTheirOwnSettingsAndNotice)
+{
+    HttpLookup xp, seven;
+    xp.settings.os = OsVersionInfo{OsVersionInfo::Family::WinNT, 5, 1, 2600, {}};
+    seven.settings.os = OsVersionInfo{OsVersionInfo::Family::WinNT, 6, 1, 7601, {}};
+    QString r;
+    bool ok = true, handedOver = false;
+    xp.HttpGetText("https://127.0.0.1:1/x", "WININET", r, true, &ok, &handedOver);
+    EXPECT_TRUE(handedOver);
+    EXPECT_EQ(r, "OK");
+    seven.HttpGetText("https://127.0.0.1:1/x", "WININET", r, true, &ok, &handedOver);
+    EXPECT_FALSE(handedOver);
+    EXPECT_EQ(r, "Cannot open URL");
+    EXPECT_EQ(shellRequests.size(), 1u);
+
+    xp.TellNoWebServer();
+    xp.TellNoWebServer();
+    seven.TellNoWebServer();
+    EXPECT_EQ(dialogs.messages(), QStringList({NoWebServerText, NoWebServerText}));
+    xp.ResetNoWebServerNotice();
+    xp.TellNoWebServer();
+    EXPECT_EQ(dialogs.messages().size(), 3);
+}
