@@ -134,9 +134,9 @@ void MyFileDownload(benchmark::State& state)
         GlobalFtpLogic logic;
         prepare(logic, name);
         logic.FDeleteLocal = true;
-        if (!logic.FtpKapcsolodas(QStringLiteral("IDFTP")) || !logic.MyFileDownload())
+        if (!logic.ftp.FtpKapcsolodas(QStringLiteral("IDFTP")) || !logic.ftp.MyFileDownload())
             state.SkipWithError(logic.FErrors.toStdString().c_str());
-        logic.IdftpGlobalFTP.disconnect();
+        logic.ftp.IdftpGlobalFTP.disconnect();
     }
     finish(state, qint64(mb) << 20);
     QFile::remove(ProgramDir + name);
@@ -151,9 +151,9 @@ void MyFileUpload(benchmark::State& state)
         GlobalFtpLogic logic;
         prepare(logic, file);
         logic.FUploadPath = QStringLiteral("/");
-        if (!logic.FtpKapcsolodas(QStringLiteral("IDFTP")) || !logic.MyFileUpload())
+        if (!logic.ftp.FtpKapcsolodas(QStringLiteral("IDFTP")) || !logic.ftp.MyFileUpload())
             state.SkipWithError(logic.FErrors.toStdString().c_str());
-        logic.IdftpGlobalFTP.disconnect();
+        logic.ftp.IdftpGlobalFTP.disconnect();
     }
     finish(state, qint64(mb) << 20);
 }
@@ -193,17 +193,17 @@ void MyFileDownloadWithWindow(benchmark::State& state)
         logic.FDeleteLocal = true;
         // Connecting includes the prescribed one-second pause: not part of the transfer.
         state.PauseTiming();
-        const bool connected = logic.FtpKapcsolodas(QStringLiteral("IDFTP"));
+        const bool connected = logic.ftp.FtpKapcsolodas(QStringLiteral("IDFTP"));
         state.ResumeTiming();
         const int before = w.repaints;
         QElapsedTimer t;
         t.start();
-        if (!connected || !logic.MyFileDownload())
+        if (!connected || !logic.ftp.MyFileDownload())
             state.SkipWithError(logic.FErrors.toStdString().c_str());
         repaintsPerSecond = (w.repaints - before) * 1000.0 / std::max<qint64>(1, t.elapsed());
         state.PauseTiming();
-        logic.IdftpGlobalFTP.disconnect();
-        logic.OnDisconnected();
+        logic.ftp.IdftpGlobalFTP.disconnect();
+        logic.ftp.OnDisconnected();
         state.ResumeTiming();
     }
     finish(state, qint64(mb) << 20);
@@ -220,8 +220,9 @@ void FtpFileLetoltes(benchmark::State& state)
     const QString target = peer().local.path() + QStringLiteral("/pkg.bin");
     for (auto _ : state) {
         GlobalFtpLogic logic;
-        if (!logic.FtpFileLetoltes(serverText(), QStringLiteral("user"), QStringLiteral("pass"), 0,
-                                   QStringLiteral("/"), name, target, nullptr))
+        if (!logic.update.FtpFileLetoltes(serverText(), QStringLiteral("user"),
+                                          QStringLiteral("pass"), 0, QStringLiteral("/"), name,
+                                          target, nullptr))
             state.SkipWithError("download failed");
     }
     finish(state, qint64(mb) << 20);
@@ -297,9 +298,9 @@ void DownloadVsCurl(benchmark::State& state)
             GlobalFtpLogic logic;
             prepare(logic, name);
             logic.FDeleteLocal = true;
-            if (!logic.FtpKapcsolodas(QStringLiteral("IDFTP")) || !logic.MyFileDownload())
+            if (!logic.ftp.FtpKapcsolodas(QStringLiteral("IDFTP")) || !logic.ftp.MyFileDownload())
                 state.SkipWithError("download failed");
-            logic.IdftpGlobalFTP.disconnect();
+            logic.ftp.IdftpGlobalFTP.disconnect();
         },
         [&] {
             QFile::remove(target);
@@ -323,9 +324,9 @@ void UploadVsCurl(benchmark::State& state)
             GlobalFtpLogic logic;
             prepare(logic, file);
             logic.FUploadPath = QStringLiteral("/");
-            if (!logic.FtpKapcsolodas(QStringLiteral("IDFTP")) || !logic.MyFileUpload())
+            if (!logic.ftp.FtpKapcsolodas(QStringLiteral("IDFTP")) || !logic.ftp.MyFileUpload())
                 state.SkipWithError("upload failed");
-            logic.IdftpGlobalFTP.disconnect();
+            logic.ftp.IdftpGlobalFTP.disconnect();
         },
         [&] {
             runCurl(state, {QStringLiteral("-s"), QStringLiteral("--user"),

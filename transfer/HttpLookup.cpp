@@ -7,6 +7,7 @@
 #include "runtime/Messages.h"
 #include "runtime/Services.h"
 #include "runtime/Settings.h"
+#include "transfer/TransferPaths.h"
 
 const QString FtpAddressPath = QStringLiteral("/sites/default/files/ftpcimletoltes.kq");
 const QString VersionQueryPath = QStringLiteral("/ver.php?program=");
@@ -18,11 +19,6 @@ const QString NoWebServerText =
 
 namespace {
 
-std::optional<OsVersionInfo> osVersionOverride;
-bool noWebServerTold = false;
-int httpConnectMs = 10000;
-int httpIdleMs = 20000;
-
 // Text up to its first zero byte, taken as the family's code page.
 QString ansiUpToZero(const QByteArray& bytes)
 {
@@ -30,43 +26,19 @@ QString ansiUpToZero(const QByteArray& bytes)
     return platform::fromCp1250(zero < 0 ? bytes : bytes.left(zero));
 }
 
-platform::HttpClient client()
-{
-    platform::HttpClient c;
-    c.connectTimeoutMs = httpConnectMs;
-    c.idleTimeoutMs = httpIdleMs;
-    c.agent = "Merkant";
-    c.poll = [] {
-        services().waiter->processEvents();
-        return true;
-    };
-    return c;
-}
-
 } // namespace
 
-void TellNoWebServer()
+void HttpLookup::TellNoWebServer()
 {
-    if (noWebServerTold)
+    if (noWebServerTold_)
         return;
-    noWebServerTold = true;
+    noWebServerTold_ = true;
     EMsgShow(NoWebServerText);
 }
 
-void ResetNoWebServerNotice()
+void HttpLookup::ResetNoWebServerNotice()
 {
-    noWebServerTold = false;
-}
-
-void SetHttpOsVersionOverride(const std::optional<OsVersionInfo>& os)
-{
-    osVersionOverride = os;
-}
-
-void SetHttpTimeouts(int connectMs, int idleMs)
-{
-    httpConnectMs = connectMs;
-    httpIdleMs = idleMs;
+    noWebServerTold_ = false;
 }
 
 QString MakerWebServer()
@@ -86,8 +58,8 @@ QString MakerWebAddress(const QString& pathAndQuery)
     return base + pathAndQuery;
 }
 
-void HttpGetText(const QString& address, const QString& mode, QString& result, bool hideAddress,
-                 bool* ok, bool* handedOver)
+void HttpLookup::HttpGetText(const QString& address, const QString& mode, QString& result,
+                             bool hideAddress, bool* ok, bool* handedOver) const
 {
     result.clear();
     if (ok)
@@ -96,7 +68,7 @@ void HttpGetText(const QString& address, const QString& mode, QString& result, b
         *handedOver = false;
     // The version rule concerns Windows alone: another system's release number is no Windows
     // version.
-    const OsVersionInfo os = osVersionOverride ? *osVersionOverride : CurrentOsVersion();
+    const OsVersionInfo os = settings.os ? *settings.os : CurrentOsVersion();
     const bool oldWindows = os.family != OsVersionInfo::Family::Other &&
                             WindowsVersionOf(1, os).startsWith(QLatin1Char('5'));
     const QString upper = address.toUpper();
@@ -110,7 +82,7 @@ void HttpGetText(const QString& address, const QString& mode, QString& result, b
             *handedOver = true;
         return;
     }
-    platform::HttpClient http = client();
+    platform::HttpClient http = PollingHttpClient(settings.connectMs, settings.idleMs);
     http.maxBodyBytes = HttpTextLimit;
     if (mode == QLatin1String("INDY")) {
         const auto a = http.post(address, "text/xml", QByteArray(), true);
@@ -174,7 +146,7 @@ QString MaskedFtpAddress(const QString& text)
     return shown;
 }
 
-void LoadFtpAddress(const QString& address)
+void HttpLookup::LoadFtpAddress(const QString& address)
 {
     QString target = address;
     if (target.isEmpty()) {

@@ -16,34 +16,14 @@ extern const QString DownloadPath;     // "/sites/default/files/download/"
 // Shown when settings.ini names no web server of the maker.
 extern const QString NoWebServerText;
 
-// Informs with NoWebServerText, once until the next ResetNoWebServerNotice (the start of an
-// operation), so one operation says it once.
-void TellNoWebServer();
-void ResetNoWebServerNotice();
-
 // The maker's web server from settings.ini ([Transfer] WebServer: a host, host:port or a full
 // "http://" or "https://" address); empty when none is set.
 QString MakerWebServer();
 // The address of a path on it; empty when no web server is set.
 QString MakerWebAddress(const QString& pathAndQuery);
 
-// Fetches an address as text. Mode "INDY": POST over HTTP/1.0 with the content type "text/xml"
-// and an empty body, the UTF-8 answer converted to the family's code page; any other mode: GET,
-// the answer taken byte by byte as the family's code page, cut at a zero byte. Addresses holding
-// ".URL", and "HTTPS:" ones on Windows 2000, XP and Server 2003 (version text beginning with
-// "5"; unless Ctrl is held), go to the desktop's open action instead and give "OK". Never
-// raises: an error's text becomes the result. ok (when given) tells whether the text is a real
-// answer of the server, which a hand-over to the browser is not (handedOver, when given, tells
-// that case).
-void HttpGetText(const QString& address, const QString& mode, QString& result, bool hideAddress,
-                 bool* ok = nullptr, bool* handedOver = nullptr);
 // Answers are cut off past this length (version and address answers are a few dozen bytes).
 extern const qint64 HttpTextLimit;
-
-// Fills g_ftpserver, g_ftpuser and g_ftppwd from the FTP address file (address empty: the file
-// on the maker's web server). With no web server set, informs with NoWebServerText and leaves
-// the values empty.
-void LoadFtpAddress(const QString& address = {});
 
 // The values of an FTP address file: "server#user#password#" and one closing character, blanks
 // and line breaks around the whole ignored. A value without its "#" is empty.
@@ -55,9 +35,42 @@ FtpAddress ParseFtpAddress(const QString& text);
 // replaced by as many "*".
 QString MaskedFtpAddress(const QString& text);
 
-// The operating system whose version HttpGetText's browser rule reads (tests replace it; none:
-// the running system).
-void SetHttpOsVersionOverride(const std::optional<OsVersionInfo>& os);
+// The look-ups of one transfer window on the maker's web server, with the settings given to them
+// and the notice that no web server is set.
+class HttpLookup {
+public:
+    struct Settings {
+        // Time-outs of the requests in milliseconds (connecting; no byte for this long).
+        int connectMs = 10000;
+        int idleMs = 20000;
+        // The operating system whose version HttpGetText's browser rule reads (none: the running
+        // system).
+        std::optional<OsVersionInfo> os;
+    };
+    Settings settings;
 
-// Time-outs of the HTTP requests in milliseconds (connect and idle); tests shorten them.
-void SetHttpTimeouts(int connectMs, int idleMs);
+    // Informs with NoWebServerText, once until the next ResetNoWebServerNotice (the start of an
+    // operation), so one operation says it once.
+    void TellNoWebServer();
+    void ResetNoWebServerNotice();
+
+    // Fetches an address as text. Mode "INDY": POST over HTTP/1.0 with the content type "text/xml"
+    // and an empty body, the UTF-8 answer converted to the family's code page; any other mode: GET,
+    // the answer taken byte by byte as the family's code page, cut at a zero byte. Addresses
+    // holding
+    // ".URL", and "HTTPS:" ones on Windows 2000, XP and Server 2003 (version text beginning with
+    // "5"; unless Ctrl is held), go to the desktop's open action instead and give "OK". Never
+    // raises: an error's text becomes the result. ok (when given) tells whether the text is a real
+    // answer of the server, which a hand-over to the browser is not (handedOver, when given, tells
+    // that case).
+    void HttpGetText(const QString& address, const QString& mode, QString& result, bool hideAddress,
+                     bool* ok = nullptr, bool* handedOver = nullptr) const;
+
+    // Fills g_ftpserver, g_ftpuser and g_ftppwd from the FTP address file (address empty: the file
+    // on the maker's web server). With no web server set, informs with NoWebServerText and leaves
+    // the values empty.
+    void LoadFtpAddress(const QString& address = {});
+
+private:
+    bool noWebServerTold_ = false;
+};

@@ -1,22 +1,19 @@
 #include "transfer/TBftp.h"
 
-#include "runtime/Services.h"
+#include "transfer/TransferPaths.h"
 
 TBftp::TBftp(int timeoutMs, QObject* owner) : QObject(owner)
 {
     session_.options().connectTimeoutMs = timeoutMs;
     session_.options().passive = true;
-    session_.progress().poll = [] {
-        services().waiter->processEvents();
-        return true;
-    };
+    session_.progress().poll = PollWindow;
 }
 
 TBftp::~TBftp() = default;
 
 void TBftp::repaint()
 {
-    services().waiter->processEvents();
+    PollWindow();
 }
 
 void TBftp::readDirectory()

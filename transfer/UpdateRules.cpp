@@ -1,5 +1,6 @@
 #include "transfer/UpdateRules.h"
 
+#include "platform/Error.h"
 #include "runtime/Environment.h"
 
 #include <QLocale>
@@ -31,6 +32,14 @@ bool PackageChoice::newer() const
     return ownCode.toLongLong() < bestVersion.toLongLong();
 }
 
+void ApplyShortVersionRule(QString& version, QString& ownCode)
+{
+    if (version.size() != 4)
+        return;
+    version = QStringLiteral("11") + version;
+    ownCode = QStringLiteral("11") + ownCode.mid(2);
+}
+
 PackageChoice ChoosePackage(const QStringList& sortedNames, const QString& product,
                             const QString& ownCode)
 {
@@ -49,10 +58,7 @@ PackageChoice ChoosePackage(const QStringList& sortedNames, const QString& produ
         const int z = version.indexOf(QStringLiteral(".zip"), 0, Qt::CaseSensitive);
         if (z >= 0)
             version.remove(z, 4);
-        if (version.size() == 4) {
-            version = QStringLiteral("11") + version;
-            c.ownCode = QStringLiteral("11") + ownCode.mid(2);
-        }
+        ApplyShortVersionRule(version, c.ownCode);
         bool ok = false;
         const qlonglong value = version.toLongLong(&ok);
         if (IsNumberText(version) && ok && value > c.bestVersion.toLongLong()) {
@@ -76,6 +82,12 @@ bool IsServerFileName(const QString& name)
 QString ServerFileNameError(const QString& name)
 {
     return QStringLiteral("A szerver érvénytelen fájlnevet adott: \"%1\"").arg(name);
+}
+
+void RequireServerFileName(const QString& name)
+{
+    if (!IsServerFileName(name))
+        throw platform::Error(ServerFileNameError(name));
 }
 
 QStringList SortedNames(QStringList names)

@@ -20,6 +20,9 @@ struct PackageChoice {
     // Whether the best version is above the program's own code (as integers).
     bool newer() const;
 };
+// A version of four digits is one of the "11" series: "11" goes before it and replaces the first
+// two digits of the program's own code, so that both compare in the same series.
+void ApplyShortVersionRule(QString& version, QString& ownCode);
 // ownCode: the program's version code; product: its name (removed in lower case from each name).
 PackageChoice ChoosePackage(const QStringList& sortedNames, const QString& product,
                             const QString& ownCode);
@@ -30,6 +33,9 @@ QStringList SortedNames(QStringList names);
 bool IsServerFileName(const QString& name);
 // The refusal of such a name, for the record's error text.
 QString ServerFileNameError(const QString& name);
+// Raises platform::Error with ServerFileNameError when a name a server gave is no
+// IsServerFileName.
+void RequireServerFileName(const QString& name);
 
 // "999 bytes", "1,00 Kb", "2,50 Mb" with the system's decimal separator.
 QString MeretSzoveg(qint64 bytes);

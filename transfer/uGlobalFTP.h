@@ -39,14 +39,14 @@ public:
     // The family's entry points.
     void MuveletFuttat(const QString& mode, bool separate, bool clearList, bool minimized)
     {
-        logic.MuveletFuttat(mode, separate, clearList, minimized);
+        logic.runner.MuveletFuttat(mode, separate, clearList, minimized);
     }
     bool FtpMuvelet(const QString& mode, const QString& userProgramName, const QString& fileName,
                     const QString& updateMode, bool minimized, const QString& downloadPath,
                     const QString& uploadPath, const QString& txtPath)
     {
-        return logic.FtpMuvelet(mode, userProgramName, fileName, updateMode, minimized,
-                                downloadPath, uploadPath, txtPath);
+        return logic.single.FtpMuvelet(mode, userProgramName, fileName, updateMode, minimized,
+                                       downloadPath, uploadPath, txtPath);
     }
     // Runs the list named by the first command-line argument (once); false when that list could
     // not be read.
@@ -68,6 +68,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    static constexpr int DesignWidth = 334;
+    static constexpr int DesignHeight = 415;
+
     void PrepareOperationList();
     void FormCreate(const std::function<void()>& prepare);
     void build();
@@ -120,4 +123,10 @@ private:
     bool blocking_ = false; // input is dropped while a step runs
 };
 
+// The window created at start-up; null once it was destroyed.
 extern TfGlobalFTP* fGlobalFTP;
+
+// The family's transfer window: fGlobalFTP, or a new one made as at start-up when there is none
+// (the single upload and download flows destroy the window at their end, so the next use gets a
+// new one).
+TfGlobalFTP& GlobalFtpWindow();

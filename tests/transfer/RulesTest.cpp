@@ -212,24 +212,24 @@ TEST_F(TransferRules, PresetsGiveTheirCategoryLists)
                  {"teljes", ",EXE,INFO,FR3,SQL,IMG,LEKALT,LEKALTSZUR,MEZOMEGNEV,"},
                  {"ures", ","}};
     for (const auto& c : cases) {
-        logic.FrissitTipwwCmbCloseUp(c.preset);
-        logic.btnBeallOkClick();
+        logic.single.FrissitTipwwCmbCloseUp(c.preset);
+        logic.single.btnBeallOkClick();
         EXPECT_EQ(UpdateKategoriak, c.list) << c.preset.toStdString();
     }
     EXPECT_TRUE(logic.display.categories[8] == false); // "ures" left "Menüpontok" unchecked
     logic.display.categories[4] = true;                // one box by hand
-    logic.FrissitTipwwCmbCloseUp("mas");               // an unknown value changes nothing
-    logic.btnBeallOkClick();
+    logic.single.FrissitTipwwCmbCloseUp("mas");        // an unknown value changes nothing
+    logic.single.btnBeallOkClick();
     EXPECT_EQ(UpdateKategoriak, ",IMG,");
 }
 
 TEST_F(TransferRules, UpdateTipOpensOnTheBasicPreset)
 {
     logic.display.categories = {};
-    logic.FtpMuvelet("updatetip", {}, {}, {}, false, {}, {}, {});
+    logic.single.FtpMuvelet("updatetip", {}, {}, {}, false, {}, {}, {});
     EXPECT_EQ(logic.display.page, TransferPage::Settings);
     EXPECT_EQ(logic.display.comboIndex, 0);
-    logic.btnBeallOkClick();
+    logic.single.btnBeallOkClick();
     EXPECT_EQ(UpdateKategoriak, ",EXE,INFO,FR3,SQL,LEKALT,MEZOMEGNEV,");
     EXPECT_EQ(view.shows, std::vector<bool>({true}));
 }
@@ -243,20 +243,20 @@ TEST_F(TransferRules, ModePageShowsTheStoredModeAndStoresTheChoice)
     for (const auto& c : cases) {
         if (*c.stored)
             ConfigWrite("KQFTP", c.stored);
-        logic.FtpMuvelet("AUTOUPDATE", {}, {}, {}, false, {}, {}, {});
+        logic.single.FtpMuvelet("AUTOUPDATE", {}, {}, {}, false, {}, {}, {});
         std::array<bool, 3> want{};
         want[static_cast<size_t>(c.radio)] = true;
         EXPECT_EQ(logic.display.radios, want) << c.stored;
         EXPECT_EQ(logic.display.page, TransferPage::AutoUpdate);
     }
-    logic.RadioValaszt(2);
-    logic.btnOKClick();
+    logic.single.RadioValaszt(2);
+    logic.single.btnOKClick();
     ConfigRead("KQFTP");
     EXPECT_EQ(Param0, "noupdate");
     for (const char* mode : {"UPDATE", "UPDATETXT", "CHECKUPDATE"}) {
         const int shown = static_cast<int>(view.shows.size());
         try {
-            logic.FtpMuvelet(mode, {}, {}, {}, false, {}, {}, {});
+            logic.single.FtpMuvelet(mode, {}, {}, {}, false, {}, {}, {});
             ADD_FAILURE() << mode << " ran with updates switched off";
         } catch (const platform::Error& e) {
             EXPECT_EQ(e.message(), "A frissítési funkció ki van kapcsolva!");
@@ -277,7 +277,7 @@ TEST_F(TransferRules, SingleTransfersCheckTheirFile)
         {"upload", path("nincs.xml"), "A megadott file (" + path("nincs.xml") + ") nem létezik!"}};
     for (const auto& c : cases) {
         try {
-            logic.FtpMuvelet(c.mode, {}, c.file, {}, false, {}, {}, {});
+            logic.single.FtpMuvelet(c.mode, {}, c.file, {}, false, {}, {}, {});
             ADD_FAILURE() << c.mode;
         } catch (const platform::Error& e) {
             EXPECT_EQ(e.message(), c.error);
@@ -292,7 +292,7 @@ TEST_F(TransferRules, ChangeInformationSplitsByVersion)
         path("updatetxt_merkant.ini"),
         "bevezet\xe9s\r\n[010600] \xfaj\r\nnagyobb v\xe1ltoz\xe1s\r\n  [010512]\r\nsaj\xe1t\r\n"
         "[010400]\r\nr\xe9gi\r\n[0106\r\nr\xf6vid\r\n");
-    logic.FtpMuvelet("UPDATETXT", {}, {}, "fullupdate", false, {}, {}, {});
+    logic.single.FtpMuvelet("UPDATETXT", {}, {}, "fullupdate", false, {}, {}, {});
     EXPECT_EQ(logic.display.upperLines,
               QStringList({"[010600] új", "nagyobb változás", "[0106", "rövid"}));
     EXPECT_EQ(logic.display.lowerLines,
@@ -304,8 +304,8 @@ TEST_F(TransferRules, ChangeInformationSplitsByVersion)
     QFile::remove(path("updatetxt_merkant.ini"));
     GlobalFtpLogic fresh;
     fresh.ownVersionCode = [] { return QStringLiteral("010512"); };
-    fresh.FProgramName = "merkant";
-    fresh.UpdateTxtBetoltes(); // a missing file leaves both boxes empty
+    fresh.update.FProgramName = "merkant";
+    fresh.update.UpdateTxtBetoltes(); // a missing file leaves both boxes empty
     EXPECT_TRUE(fresh.display.upperLines.isEmpty());
     EXPECT_TRUE(fresh.display.lowerLines.isEmpty());
 }
@@ -313,14 +313,14 @@ TEST_F(TransferRules, ChangeInformationSplitsByVersion)
 TEST_F(TransferRules, FontSizeStaysBetweenFourAndTwenty)
 {
     logic.display.fontSize = 20;
-    logic.bbtnPluszClick();
+    logic.single.bbtnPluszClick();
     EXPECT_EQ(logic.display.fontSize, 20);
-    logic.bbtnMinuszClick();
+    logic.single.bbtnMinuszClick();
     EXPECT_EQ(logic.display.fontSize, 19);
     logic.display.fontSize = 4;
-    logic.bbtnMinuszClick();
+    logic.single.bbtnMinuszClick();
     EXPECT_EQ(logic.display.fontSize, 4);
-    logic.bbtnPluszClick();
+    logic.single.bbtnPluszClick();
     EXPECT_EQ(logic.display.fontSize, 5);
 }
 

@@ -104,7 +104,7 @@ TEST_F(TransferRunner, TwoUploadsToTheSameAccountConnectOnce)
 {
     queue("UPLOAD", path("ki/1.xml"), "/be/");
     queue("UPLOAD", path("ki/2.xml"), "/be/");
-    logic.MuveletFuttat({}, false, false, false);
+    logic.runner.MuveletFuttat({}, false, false, false);
     EXPECT_EQ(statusRows(),
               QStringList({"OK|Kapcsolódás az FTP szerverhez", "OK|Ellenőrzés: " + path("ki/1.xml"),
                            "OK|Feltöltés:1.xml", "OK|Ellenőrzés: " + path("ki/2.xml"),
@@ -116,21 +116,21 @@ TEST_F(TransferRunner, TwoUploadsToTheSameAccountConnectOnce)
     EXPECT_EQ(view.closes, 1); // no errors: the window closes without a question
     EXPECT_TRUE(dialogs.messages().isEmpty());
     EXPECT_EQ(waiter.waits.back(), 1500);
-    EXPECT_FALSE(logic.IdftpGlobalFTP.connected());
+    EXPECT_FALSE(logic.ftp.IdftpGlobalFTP.connected());
 }
 
 TEST_F(TransferRunner, AUserChangeReconnects)
 {
     queue("UPLOAD", path("ki/1.xml"), "/be/");
     queue("UPLOAD", path("ki/2.xml"), "/be/", "user2", "pass2");
-    logic.MuveletFuttat({}, false, false, false);
+    logic.runner.MuveletFuttat({}, false, false, false);
     EXPECT_EQ(statusRows(),
               QStringList({"OK|Kapcsolódás az FTP szerverhez", "OK|Ellenőrzés: " + path("ki/1.xml"),
                            "OK|Feltöltés:1.xml", "OK|Ellenőrzés: " + path("ki/2.xml"),
                            "OK|Kapcsolat bontása", "OK|Kapcsolódás az FTP szerverhez",
                            "OK|Feltöltés:2.xml", "OK|Kapcsolat bontása"}));
     EXPECT_EQ(connects(), 2);
-    EXPECT_EQ(logic.IdftpGlobalFTP.options().user, "user2");
+    EXPECT_EQ(logic.ftp.IdftpGlobalFTP.options().user, "user2");
 }
 
 TEST_F(TransferRunner, AMissingUploadFileFailsOnlyItsRecord)
@@ -138,7 +138,7 @@ TEST_F(TransferRunner, AMissingUploadFileFailsOnlyItsRecord)
     queue("UPLOAD", path("ki/nincs.xml"), "/be/");
     queue("UPLOAD", path("ki/1.xml"), "/be/");
     dialogs.answers = {2};
-    logic.MuveletFuttat({}, false, false, false);
+    logic.runner.MuveletFuttat({}, false, false, false);
     const QStringList rows = statusRows();
     EXPECT_EQ(rows.mid(0, 3), QStringList({"OK|Kapcsolódás az FTP szerverhez",
                                            "NO|Ellenőrzés: " + path("ki/nincs.xml"),
@@ -156,7 +156,7 @@ TEST_F(TransferRunner, AMissingUploadFileFailsOnlyItsRecord)
 TEST_F(TransferRunner, MaskUploadSendsEveryMatchAndDeletesLocalCopies)
 {
     queue("UPLOAD", path("ki/*.xml"), "/be/", "user", "pass", true);
-    logic.MuveletFuttat({}, false, false, false);
+    logic.runner.MuveletFuttat({}, false, false, false);
     EXPECT_EQ(readBytes(ftp.path("be/1.xml")), "1");
     EXPECT_EQ(readBytes(ftp.path("be/2.xml")), "2");
     EXPECT_FALSE(QFileInfo::exists(path("ki/1.xml")));
@@ -170,7 +170,7 @@ TEST_F(TransferRunner, AMissingUploadFolderFailsTheSend)
 {
     queue("UPLOAD", path("ki/1.xml"), "/nincs/");
     dialogs.answers = {1};
-    logic.MuveletFuttat({}, false, false, false);
+    logic.runner.MuveletFuttat({}, false, false, false);
     EXPECT_TRUE(LogLines().filter("ChangeDir HIBA /nincs/").size() == 1);
     EXPECT_EQ(sikeres(), QStringList({"NO"}));
     EXPECT_TRUE(logic.FErrors.contains("Hiba lépett fel az FTP-re való feltötés során!"));
@@ -184,7 +184,7 @@ TEST_F(TransferRunner, DownloadsAndServerDeletion)
 {
     QDir().mkpath(path("be"));
     queue("DOWNLOAD", "*.xml", "/pub/data/", "user", "pass", false, true, path("be"));
-    logic.MuveletFuttat({}, false, false, false);
+    logic.runner.MuveletFuttat({}, false, false, false);
     EXPECT_EQ(readBytes(path("be/a.xml")), "<a/>");
     EXPECT_EQ(readBytes(path("be/b.xml")), "<b/>");
     EXPECT_FALSE(QFileInfo::exists(ftp.path("pub/data/a.xml"))); // no server copy is left
@@ -198,12 +198,12 @@ TEST_F(TransferRunner, ADownloadOntoAnExistingFileFailsUnlessLocalDeletionIsAske
     queue("DOWNLOAD", "a.xml", "/pub/data/");
     dialogs.answers = {2};
     QDir::setCurrent(path("ki")); // the name does not exist here: nothing is moved aside
-    logic.MuveletFuttat({}, false, false, false);
+    logic.runner.MuveletFuttat({}, false, false, false);
     EXPECT_EQ(sikeres(), QStringList({"NO"}));
     EXPECT_EQ(readBytes(path("a.xml")), "régi");
     MuveletTablaLetrehoz(logic.cdsGlobalFtp);
     queue("DOWNLOAD", "a.xml", "/pub/data/", "user", "pass", true);
-    logic.MuveletFuttat({}, false, false, false);
+    logic.runner.MuveletFuttat({}, false, false, false);
     EXPECT_EQ(sikeres(), QStringList({"OK"}));
     EXPECT_EQ(readBytes(path("a.xml")), "<a/>");
 }
@@ -214,7 +214,7 @@ TEST_F(TransferRunner, AnExistingLocalFileIsMovedAsideOrDeleted)
     put(path("a.xml"), "régi");
     clock.current = QDateTime(QDate(2026, 12, 10), QTime(9, 30, 15));
     queue("DOWNLOAD", "a.xml", "/pub/data/");
-    logic.MuveletFuttat({}, false, false, false);
+    logic.runner.MuveletFuttat({}, false, false, false);
     EXPECT_TRUE(statusRows().contains("OK|Átnevezés: a.xml"));
     EXPECT_EQ(readBytes(path("a261210093015.xml")), "régi");
     EXPECT_EQ(readBytes(path("a.xml")), "<a/>");
@@ -222,7 +222,7 @@ TEST_F(TransferRunner, AnExistingLocalFileIsMovedAsideOrDeleted)
     MuveletTablaLetrehoz(logic.cdsGlobalFtp);
     put(path("b.xml"), "régi b");
     queue("DOWNLOAD", "b.xml", "/pub/data/", "user", "pass", true);
-    logic.MuveletFuttat({}, false, false, false);
+    logic.runner.MuveletFuttat({}, false, false, false);
     EXPECT_FALSE(statusRows().join(',').contains("Átnevezés: b.xml"));
     EXPECT_EQ(readBytes(path("b.xml")), "<b/>");
     EXPECT_EQ(QDir(tempDir.path()).entryList({"b*.xml"}, QDir::Files), QStringList({"b.xml"}));
@@ -231,7 +231,7 @@ TEST_F(TransferRunner, AnExistingLocalFileIsMovedAsideOrDeleted)
 TEST_F(TransferRunner, PackageDownloadTakesTheHighestVersion)
 {
     queue("DOWNLOAD", "merkant??????.zip", "/pub/update/");
-    logic.MuveletFuttat({}, false, false, false);
+    logic.runner.MuveletFuttat({}, false, false, false);
     EXPECT_EQ(statusRows(),
               QStringList({"OK|Kapcsolódás az FTP szerverhez", "OK|Frissítés keresése: merkant",
                            "OK|Letöltés: merkant100600.zip", "OK|Kapcsolat bontása"}));
@@ -249,7 +249,7 @@ TEST_F(TransferRunner, PackageOfTheOwnVersionAsksFirst)
         dialogs.records.clear();
         dialogs.answers = {answer};
         queue("DOWNLOAD", "merkant??????.zip", "/pub/update/");
-        logic.MuveletFuttat({}, false, false, false);
+        logic.runner.MuveletFuttat({}, false, false, false);
         ASSERT_FALSE(dialogs.messages().isEmpty());
         EXPECT_EQ(dialogs.messages().first(),
                   "Ön ennek a programnak a legfrissebb verzióját használja!\n\rAz Ön verziója: "
@@ -264,7 +264,7 @@ TEST_F(TransferRunner, NoPackageGivesNoAndTheMemoLine)
 {
     queue("DOWNLOAD", "quantelo??????.zip", "/pub/update/");
     dialogs.answers = {2};
-    logic.MuveletFuttat({}, false, false, false);
+    logic.runner.MuveletFuttat({}, false, false, false);
     EXPECT_EQ(sikeres(), QStringList({"NO"}));
     ASSERT_EQ(logic.mHiba.size(), 1);
     EXPECT_TRUE(logic.mHiba.first().endsWith("\rennek a programnak nem érhetők el frissítései!"));
@@ -279,7 +279,7 @@ TEST_F(TransferRunner, AConnectionErrorSkipsTheNextAttempt)
           "nincs-ilyen-gep.invalid");
     queue("UPLOAD", path("ki/3.txt"), "/be/");
     dialogs.answers = {2};
-    logic.MuveletFuttat({}, false, false, false);
+    logic.runner.MuveletFuttat({}, false, false, false);
     EXPECT_EQ(sikeres(), QStringList({"", "", "OK"}));
     EXPECT_EQ(statusRows().filter("NO|Kapcsolódás az FTP szerverhez").size(), 2);
     // The second record's connection gave up without a try: one error text for it.
@@ -288,20 +288,20 @@ TEST_F(TransferRunner, AConnectionErrorSkipsTheNextAttempt)
         logic.mHiba.filter("Hiba a(z) nincs-ilyen-gep.invalid  szerverhez való kapcsolódáskor!")
             .isEmpty());
     EXPECT_EQ(readBytes(ftp.path("be/3.txt")), "3");
-    EXPECT_FALSE(logic.FConnectFailed);
+    EXPECT_FALSE(logic.ftp.FConnectFailed);
 }
 
 TEST_F(TransferRunner, SeparateModeHandsTheListToTheTransferProgram)
 {
     // A stand-in transfer program: copies the list it was given and notes its rights.
-    const QString program = ProgramDir + GlobalFtpLogic::TransferProgramFile();
+    const QString program = ProgramDir + ListRunner::TransferProgramFile();
     put(program, ("#!/bin/sh\ncp \"$1\" '" + path("seen.cds") + "'\nstat -c %a \"$1\" > '" +
                   path("mode.txt") + "'\n")
                      .toUtf8());
     QFile::setPermissions(program,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     queue("UPLOAD", path("ki/1.xml"), "/be/", "user", "titkos jelszó");
-    logic.MuveletFuttat({}, true, false, false);
+    logic.runner.MuveletFuttat({}, true, false, false);
     platform::MemTable seen;
     seen.loadFromFile(path("seen.cds"));
     seen.first();
@@ -336,7 +336,7 @@ TEST_F(TransferRunner, SingleUploadShowsItsRowsAndProgress)
     g_ftpuser = "user";
     g_ftppwd = "pass";
     put(path("ki/nagy.bin"), QByteArray(300000, 'x'));
-    logic.FtpMuvelet("UPLOAD", {}, path("ki/nagy.bin"), {}, false, {}, "/be/", {});
+    logic.single.FtpMuvelet("UPLOAD", {}, path("ki/nagy.bin"), {}, false, {}, "/be/", {});
     EXPECT_EQ(readBytes(ftp.path("be/nagy.bin")).size(), 300000);
     EXPECT_EQ(logic.display.rows[0].text, "1. Kapcsolódás az FTP szerverhez ... OK");
     EXPECT_EQ(logic.display.rows[1].text,
@@ -361,7 +361,7 @@ TEST_F(TransferRunner, FailingSingleUploadReportsRowTwo)
     g_ftpserver = ftpServer();
     g_ftpuser = "user";
     g_ftppwd = "pass";
-    logic.FtpMuvelet("UPLOAD", {}, path("ki/1.xml"), {}, false, {}, "/nincs/", {});
+    logic.single.FtpMuvelet("UPLOAD", {}, path("ki/1.xml"), {}, false, {}, "/nincs/", {});
     EXPECT_EQ(logic.display.rows[1].text,
               "2. File feltöltése (ez több percig is eltarthat) ... HIBA");
     EXPECT_EQ(logic.display.rows[1].kind, "NO");
@@ -378,15 +378,15 @@ TEST_F(TransferRunner, SingleDownloadWithUnknownSizeShowsNoPercentage)
     g_ftppwd = "pass";
     // The size the server reports is taken before the transfer; with none known there is no
     // total and no percentage, only the bytes.
-    logic.FExpectedSize = -1;
-    logic.OnWorkBegin(-1);
+    logic.ftp.FExpectedSize = -1;
+    logic.ftp.OnWorkBegin(-1);
     EXPECT_EQ(logic.display.barMax, 0);
     EXPECT_EQ(logic.display.max, "");
-    logic.OnWork(5);
+    logic.ftp.OnWork(5);
     EXPECT_EQ(logic.display.szazalek, "");
     EXPECT_EQ(logic.display.akt, "5 b");
     QDir::setCurrent(path("ki"));
-    logic.FtpMuvelet("DOWNLOAD", {}, "a.xml", {}, false, "/pub/data/", {}, {});
+    logic.single.FtpMuvelet("DOWNLOAD", {}, "a.xml", {}, false, "/pub/data/", {}, {});
     EXPECT_EQ(readBytes(path("a.xml")), "<a/>");
     EXPECT_EQ(logic.display.max, "4 b");
     EXPECT_EQ(logic.display.rows[1].text, "2. File letöltése (ez több percig is eltarthat) ... OK");
@@ -413,11 +413,11 @@ TEST_F(TransferRunner, AStalledTransferIsEndedByTheIdleCounter)
     g_ftppwd = "pass";
     QElapsedTimer t;
     t.start();
-    logic.FtpMuvelet("DOWNLOAD", {}, "stall.bin", {}, false, "/pub/", {}, {});
+    logic.single.FtpMuvelet("DOWNLOAD", {}, "stall.bin", {}, false, "/pub/", {}, {});
     EXPECT_LT(t.elapsed(), 30000);
-    EXPECT_GT(logic.FIdleTime, 20);
+    EXPECT_GT(logic.ftp.FIdleTime, 20);
     EXPECT_GE(view.closes, 1);
-    EXPECT_FALSE(logic.IdftpGlobalFTP.connected());
+    EXPECT_FALSE(logic.ftp.IdftpGlobalFTP.connected());
     EXPECT_FALSE(QFileInfo::exists(path("stall.bin")));
     EXPECT_EQ(logic.display.rows[1].kind, "NO");
     EXPECT_TRUE(logic.display.idleText.startsWith("TimeOut: 00:00:2"));
@@ -427,12 +427,12 @@ TEST_F(TransferRunner, AStalledTransferIsEndedByTheIdleCounter)
 // The real transfer program, copied into the program folder, runs the handed-over list.
 TEST_F(TransferRunner, TheTransferProgramRunsTheHandedOverList)
 {
-    const QString program = ProgramDir + GlobalFtpLogic::TransferProgramFile();
+    const QString program = ProgramDir + ListRunner::TransferProgramFile();
     ASSERT_TRUE(QFile::copy(QStringLiteral(MERKANT_GLOBALFTP_EXE), program));
     queue("UPLOAD", path("ki/1.xml"), "/be/");
     queue("DOWNLOAD", "a.xml", "/pub/data/", "user", "pass", false, true, path("le"));
     QDir().mkpath(path("le"));
-    logic.MuveletFuttat({}, true, false, false);
+    logic.runner.MuveletFuttat({}, true, false, false);
     EXPECT_EQ(readBytes(ftp.path("be/1.xml")), "1");
     EXPECT_EQ(readBytes(path("le/a.xml")), "<a/>");
     EXPECT_FALSE(QFileInfo::exists(ftp.path("pub/data/a.xml")));
@@ -470,7 +470,7 @@ TEST_F(TransferRunner, ServerNamesWithWildcardsFailTheRecordAndDeleteNothing)
         SCOPED_TRACE(mask);
         MuveletTablaLetrehoz(logic.cdsGlobalFtp);
         queue("DOWNLOAD", mask, "/pub/w/", "user", "pass", true, false, path("le"));
-        logic.MuveletFuttat({}, false, false, false);
+        logic.runner.MuveletFuttat({}, false, false, false);
         EXPECT_EQ(sikeres(), QStringList({"NO"}));
         EXPECT_TRUE(logic.FErrors.contains("A szerver érvénytelen fájlnevet adott: \"*"))
             << logic.FErrors.toStdString();
@@ -498,14 +498,14 @@ TEST_F(TransferRunner, ABrokenDownloadKeepsTheLocalCopy)
             g_ftpuser = "user";
             g_ftppwd = "pass";
             QDir::setCurrent(path("ki")); // nothing of that name to move aside here
-            logic.FtpMuvelet("DOWNLOAD", {}, "die.bin", {}, false, "/pub/", {}, {});
+            logic.single.FtpMuvelet("DOWNLOAD", {}, "die.bin", {}, false, "/pub/", {}, {});
             EXPECT_EQ(logic.display.rows[1].kind, "NO");
         } else {
             QDir::setCurrent(tempDir.path()); // the record names the local file itself
             MuveletTablaLetrehoz(logic.cdsGlobalFtp);
             queue("DOWNLOAD", "die.bin", "/pub/", "user", "pass", true, false, {},
                   QStringLiteral("127.0.0.1:%1").arg(peer.port()));
-            logic.MuveletFuttat({}, false, false, false);
+            logic.runner.MuveletFuttat({}, false, false, false);
             EXPECT_EQ(sikeres(), QStringList({"NO"}));
         }
         EXPECT_EQ(readBytes(path("die.bin")), "older copy");
@@ -524,7 +524,7 @@ TEST_F(TransferRunner, ALostConnectionStopsTheIdleCounter)
           QStringLiteral("127.0.0.1:%1").arg(peer.port()));
     QDir().mkpath(path("le"));
     dialogs.answers = {1}; // "Megtekinti a hibákat?": yes, the window stays
-    logic.MuveletFuttat({}, false, false, false);
+    logic.runner.MuveletFuttat({}, false, false, false);
     ASSERT_EQ(timers.timers.size(), 1u);
     EXPECT_FALSE(timers.timers.front()->isActive());
     EXPECT_EQ(logic.display.idleText, "Megszakadt a kapcsolat az FTP szerverrel!");
@@ -573,7 +573,7 @@ TEST_F(TransferRunner, AnUnreadableListFileRunsNothing)
 // transfer program.
 TEST_F(TransferRunner, AnAbandonedHandOverRemovesTheListFile)
 {
-    const QString program = ProgramDir + GlobalFtpLogic::TransferProgramFile();
+    const QString program = ProgramDir + ListRunner::TransferProgramFile();
     put(program, "#!/bin/sh\nexec sleep 5\n");
     QFile::setPermissions(program,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -585,7 +585,7 @@ TEST_F(TransferRunner, AnAbandonedHandOverRemovesTheListFile)
         platform::RequestStepAbandon();
     };
     queue("UPLOAD", path("ki/1.xml"), "/be/", "user", "titkos jelszó");
-    EXPECT_THROW(logic.MuveletFuttat({}, true, false, false), platform::StepAbandoned);
+    EXPECT_THROW(logic.runner.MuveletFuttat({}, true, false, false), platform::StepAbandoned);
     platform::ClearStepAbandon();
     setServices({&waiter, &keys, &dialogs, &clock, &timers, &clipboard});
     EXPECT_TRUE(sawList);
@@ -601,7 +601,7 @@ TEST_F(TransferRunner, MaskUploadsLeaveHiddenAndSystemFiles)
     put(path("ki/*.xml"), "star");
     ASSERT_TRUE(QFile::link(path("ki/nincs-cel"), path("ki/torott.xml"))); // a dangling link
     queue("UPLOAD", path("ki/*.xml"), "/be/", "user", "pass", true);
-    logic.MuveletFuttat({}, false, false, false);
+    logic.runner.MuveletFuttat({}, false, false, false);
     EXPECT_EQ(sikeres(), QStringList({"OK"}));
     QStringList sent = QDir(ftp.path("be")).entryList(QDir::Files | QDir::Hidden | QDir::System);
     sent.sort();
@@ -614,6 +614,6 @@ TEST_F(TransferRunner, MaskUploadsLeaveHiddenAndSystemFiles)
     MuveletTablaLetrehoz(logic.cdsGlobalFtp);
     dialogs.defaultAnswer = 2;
     queue("UPLOAD", path("ki/.rej*"), "/be/");
-    logic.MuveletFuttat({}, false, false, false);
+    logic.runner.MuveletFuttat({}, false, false, false);
     EXPECT_TRUE(statusRows().contains("NO|Ellenőrzés: " + path("ki/.rej*")));
 }

@@ -44,14 +44,13 @@ protected:
         logic.ownVersionCode = [this] { return ownCode; };
         logic.ftpTimeoutMs = 5000;
         logic.ftpIdleMs = 5000;
+        logic.web.settings.connectMs = 5000;
+        logic.web.settings.idleMs = 5000;
         logic.FormCreate({});
-        SetHttpTimeouts(5000, 5000);
     }
     void TearDown() override
     {
         QDir::setCurrent(savedCwd);
-        SetHttpTimeouts(10000, 20000);
-        SetHttpOsVersionOverride(std::nullopt);
         RuntimeFixture::TearDown();
     }
 

@@ -35,7 +35,8 @@ protected:
     }
     bool update(const QString& mode = "UPDATE", const QString& updateMode = {})
     {
-        return logic.FtpMuvelet(mode, {}, {}, updateMode, false, "/pub/update", {}, "/pub/txt");
+        return logic.single.FtpMuvelet(mode, {}, {}, updateMode, false, "/pub/update", {},
+                                       "/pub/txt");
     }
     QStringList rowTexts() const
     {
@@ -70,7 +71,7 @@ TEST_F(UpdateProcess, DownloadFetchesTheHigherPackageAndTheChangeInformation)
     EXPECT_EQ(logic.display.caption, "merkant frissítése");
     EXPECT_EQ(logic.display.szazalek, "100 %");
     EXPECT_EQ(logic.display.max, MeretSzoveg(readBytes(path("updatetxt_merkant.ini")).size()));
-    EXPECT_FALSE(logic.Bftp); // freed at the end
+    EXPECT_FALSE(logic.ftp.Bftp); // freed at the end
     EXPECT_EQ(waiter.waits.back(), 3000);
 }
 
@@ -115,8 +116,8 @@ TEST_F(UpdateProcess, TextUpdateFetchesOnlyTheChangeInformation)
 TEST_F(UpdateProcess, MissingPackagesAndFoldersAreSummarised)
 {
     startUpdateServer();
-    EXPECT_FALSE(
-        logic.FtpMuvelet("UPDATE", "quantelo", {}, {}, false, "/pub/update", {}, "/pub/nincs"));
+    EXPECT_FALSE(logic.single.FtpMuvelet("UPDATE", "quantelo", {}, {}, false, "/pub/update", {},
+                                         "/pub/nincs"));
     EXPECT_EQ(logic.display.rows[1].kind, "NO");
     EXPECT_EQ(logic.display.rows[3].kind, "NO");
     ASSERT_EQ(dialogs.messages().size(), 1);
@@ -141,22 +142,22 @@ TEST_F(UpdateProcess, AnUnreachableServerFailsRowOne)
 TEST_F(UpdateProcess, ABrokenDownloadKeepsTheOlderCopy)
 {
     startUpdateServer();
-    EXPECT_FALSE(logic.FtpFileLetoltes(g_ftpserver, "user", "pass", 0, "/pub/update", "nincs.zip",
-                                       path("nincs.zip"), nullptr));
+    EXPECT_FALSE(logic.update.FtpFileLetoltes(g_ftpserver, "user", "pass", 0, "/pub/update",
+                                              "nincs.zip", path("nincs.zip"), nullptr));
     EXPECT_EQ(logic.FErrors,
               "\rNem találtam meg a frissítési információjkat (/pub/update/nincs.zip)!");
     EXPECT_FALSE(QFileInfo::exists(path("nincs.zip")));
 
-    EXPECT_FALSE(logic.FtpFileLetoltes("nincs-ilyen-gep.invalid", "user", "pass", 0, "/", "a",
-                                       path("a"), nullptr));
+    EXPECT_FALSE(logic.update.FtpFileLetoltes("nincs-ilyen-gep.invalid", "user", "pass", 0, "/",
+                                              "a", path("a"), nullptr));
     EXPECT_EQ(dialogs.records.back().text, "Host \"nincs-ilyen-gep.invalid\" is not available");
     EXPECT_EQ(dialogs.records.back().kind, platform::FakeDialogs::Kind::Box);
 
     // The server goes away in the middle of the file.
     put(ftp.path("pub/update/die.zip"), QByteArray(300000, 'd'));
     put(path("die.zip"), "older copy");
-    EXPECT_FALSE(logic.FtpFileLetoltes(ftpServer(), "user", "pass", 0, "/pub/update", "die.zip",
-                                       path("die.zip"), nullptr));
+    EXPECT_FALSE(logic.update.FtpFileLetoltes(ftpServer(), "user", "pass", 0, "/pub/update",
+                                              "die.zip", path("die.zip"), nullptr));
     EXPECT_EQ(readBytes(path("die.zip")), "older copy");
     EXPECT_EQ(QDir(tempDir.path()).entryList({"die*"}, QDir::Files), QStringList({"die.zip"}));
 }
@@ -207,7 +208,7 @@ TEST_F(UpdateProcess, WithoutAWebServerTheUserIsToldOnce)
     dialogs.defaultAnswer = 2;
     queue("DOWNLOAD", "lista.xml");
     queue("DOWNLOAD", "masik.xml");
-    logic.MuveletFuttat("GET", false, false, false);
+    logic.runner.MuveletFuttat("GET", false, false, false);
     EXPECT_EQ(dialogs.messages(), QStringList({NoWebServerText}));
     EXPECT_EQ(statusRows(), QStringList({"NO|Letöltés: lista.xml", "NO|Letöltés: masik.xml"}));
 }
@@ -227,7 +228,7 @@ TEST_F(UpdateProcess, AddressFileGivesTheThreeValues)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
         put(http.path("sites/default/files/ftpcimletoltes.kq"), c.content);
-        LoadFtpAddress();
+        logic.web.LoadFtpAddress();
         EXPECT_EQ(g_ftpserver, c.server);
         EXPECT_EQ(g_ftpuser, c.user);
         EXPECT_EQ(g_ftppwd, c.pwd);
@@ -235,14 +236,14 @@ TEST_F(UpdateProcess, AddressFileGivesTheThreeValues)
     // The Ctrl diagnostics never show the password.
     keys.ctrlHeld = true;
     put(http.path("sites/default/files/ftpcimletoltes.kq"), "ftp.ceg.hu#feltolto#jelszo#x");
-    LoadFtpAddress();
+    logic.web.LoadFtpAddress();
     ASSERT_EQ(dialogs.messages().size(), 2);
     EXPECT_EQ(dialogs.messages().at(0), "s:ftp.ceg.hu#feltolto#******#x");
     EXPECT_EQ(dialogs.messages().at(1), "g_ftppwd: ******");
     // A missing file leaves empty values.
     keys.ctrlHeld = false;
     QFile::remove(http.path("sites/default/files/ftpcimletoltes.kq"));
-    LoadFtpAddress();
+    logic.web.LoadFtpAddress();
     EXPECT_TRUE(g_ftpserver.isEmpty());
 }
 
@@ -275,39 +276,39 @@ TEST_F(UpdateProcess, HttpGetTextModesAndHandOvers)
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(http.port());
     QString r;
     bool ok = false;
-    HttpGetText(base + "/ver.php?program=merkant", "INDY", r, true, &ok);
+    logic.web.HttpGetText(base + "/ver.php?program=merkant", "INDY", r, true, &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(r, "merkant100600.zip ő");
-    HttpGetText(base + "/ver.php?program=merkant", "WININET", r, true, &ok);
+    logic.web.HttpGetText(base + "/ver.php?program=merkant", "WININET", r, true, &ok);
     EXPECT_EQ(r, platform::fromCp1250("merkant100600.zip \xc5\x91")); // bytes as the code page
     EXPECT_EQ(requests().mid(0, 2),
               QStringList({"POST /ver.php?program=merkant HTTP/1.0 text/xml 0",
                            "GET /ver.php?program=merkant HTTP/1.1 - 0"}));
 
-    HttpGetText(base + "/status/404", "WININET", r, true, &ok);
+    logic.web.HttpGetText(base + "/status/404", "WININET", r, true, &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(r, "Cannot open URL");
-    HttpGetText(base + "/status/500", "WININET", r, false, &ok);
+    logic.web.HttpGetText(base + "/status/500", "WININET", r, false, &ok);
     EXPECT_EQ(r, "Cannot open URL " + base + "/status/500");
-    HttpGetText(base + "/status/404", "INDY", r, true, &ok);
+    logic.web.HttpGetText(base + "/status/404", "INDY", r, true, &ok);
     EXPECT_FALSE(ok);
     EXPECT_FALSE(r.isEmpty());
 
-    HttpGetText("http://ceg.hu/Kezikonyv.Url", "WININET", r, true, &ok);
+    logic.web.HttpGetText("http://ceg.hu/Kezikonyv.Url", "WININET", r, true, &ok);
     EXPECT_EQ(r, "OK");
     ASSERT_EQ(shellRequests.size(), 1u);
     EXPECT_EQ(shellRequests.back().target, "http://ceg.hu/Kezikonyv.Url");
 
     // Windows XP hands "HTTPS:" addresses to the browser: "OK", but no answer of the server.
     bool handedOver = false;
-    SetHttpOsVersionOverride(OsVersionInfo{OsVersionInfo::Family::WinNT, 5, 1, 2600, {}});
-    HttpGetText("hTTps://127.0.0.1:1/x", "WININET", r, true, &ok, &handedOver);
+    logic.web.settings.os = OsVersionInfo{OsVersionInfo::Family::WinNT, 5, 1, 2600, {}};
+    logic.web.HttpGetText("hTTps://127.0.0.1:1/x", "WININET", r, true, &ok, &handedOver);
     EXPECT_EQ(r, "OK");
     EXPECT_FALSE(ok);
     EXPECT_TRUE(handedOver);
     EXPECT_EQ(shellRequests.size(), 2u);
     keys.ctrlHeld = true; // Ctrl fetches it after all
-    HttpGetText("https://127.0.0.1:1/x", "WININET", r, true, &ok, &handedOver);
+    logic.web.HttpGetText("https://127.0.0.1:1/x", "WININET", r, true, &ok, &handedOver);
     EXPECT_EQ(r, "Cannot open URL");
     EXPECT_FALSE(handedOver);
     keys.ctrlHeld = false;
@@ -315,8 +316,8 @@ TEST_F(UpdateProcess, HttpGetTextModesAndHandOvers)
     for (const OsVersionInfo& os : {OsVersionInfo{OsVersionInfo::Family::WinNT, 6, 1, 7601, {}},
                                     OsVersionInfo{OsVersionInfo::Family::Other, 5, 15, 0, {}}}) {
         SCOPED_TRACE(os.major * 100 + os.minor);
-        SetHttpOsVersionOverride(os);
-        HttpGetText("https://127.0.0.1:1/x", "WININET", r, true, &ok, &handedOver);
+        logic.web.settings.os = os;
+        logic.web.HttpGetText("https://127.0.0.1:1/x", "WININET", r, true, &ok, &handedOver);
         EXPECT_EQ(r, "Cannot open URL");
         EXPECT_FALSE(handedOver);
     }
@@ -343,7 +344,7 @@ TEST_F(UpdateProcess, CheckThroughHttpsNeverTurnsTheBrowserIntoAVersion)
         SCOPED_TRACE(c.browser);
         shellRequests.clear();
         dialogs.records.clear();
-        SetHttpOsVersionOverride(c.os);
+        logic.web.settings.os = c.os;
         EXPECT_FALSE(update("CHECKUPDATE"));
         EXPECT_EQ(logic.display.rows[0].kind, "NO");
         EXPECT_EQ(shellRequests.size(), c.browser);
@@ -369,14 +370,14 @@ TEST_F(UpdateProcess, AnOversizedTextAnswerFails)
             SCOPED_TRACE(mode);
             QString r;
             bool ok = true;
-            HttpGetText(base + prefix + "/big.txt", mode, r, true, &ok);
+            logic.web.HttpGetText(base + prefix + "/big.txt", mode, r, true, &ok);
             EXPECT_FALSE(ok);
             EXPECT_EQ(r, QStringLiteral("The answer is longer than %1 bytes.").arg(HttpTextLimit));
         }
         put(path("settings.ini"),
             QStringLiteral("[Transfer]\r\nWebServer=%1%2\r\n").arg(base, prefix).toLatin1());
         g_ftpserver = "régi";
-        LoadFtpAddress();
+        logic.web.LoadFtpAddress();
         EXPECT_TRUE(g_ftpserver.isEmpty());
     }
 }
@@ -402,10 +403,10 @@ TEST_F(UpdateProcess, ProgressShowsNoPercentageForAnUnknownSize)
         QFile::remove(path("lista.xml"));
         MuveletTablaLetrehoz(logic.cdsGlobalFtp);
         queue("DOWNLOAD", "lista.xml");
-        logic.FExpectedSize = c.earlier;
+        logic.ftp.FExpectedSize = c.earlier;
         logic.display.szazalek.clear();
         shown.clear();
-        logic.MuveletFuttat("GET", false, false, false);
+        logic.runner.MuveletFuttat("GET", false, false, false);
         ASSERT_EQ(readBytes(path("lista.xml")).size(), 300000);
         EXPECT_EQ(logic.display.szazalek, c.final);
         EXPECT_EQ(logic.display.akt, "300000 b");
@@ -431,7 +432,7 @@ TEST_F(UpdateProcess, HttpModeOfTheRunnerFetchesPackagesIntoTheProgramFolder)
     queue("DOWNLOAD", "lista.xml");
     queue("DOWNLOAD", "quantelo??????.zip");
     queue("DOWNLOAD", "nincs.ini");
-    logic.MuveletFuttat("GET", false, false, false);
+    logic.runner.MuveletFuttat("GET", false, false, false);
     EXPECT_EQ(readBytes(path("merkant100600.zip")), "package");
     EXPECT_EQ(readBytes(path("lista.xml")), "<lista/>");
     EXPECT_EQ(statusRows(),
@@ -450,10 +451,10 @@ TEST_F(UpdateProcess, HttpModeSkipsAPackageThatIsNotNewer)
     QDir().mkpath(http.path("ver"));
     put(http.path("ver/merkant"), "merkant100512.zip");
     queue("DOWNLOAD", "merkant??????.zip");
-    logic.MuveletFuttat("GET", false, false, false);
+    logic.runner.MuveletFuttat("GET", false, false, false);
     EXPECT_TRUE(statusRows().isEmpty());
     keys.ctrlHeld = true; // Ctrl forces the download
-    logic.MuveletFuttat("GET", false, false, false);
+    logic.runner.MuveletFuttat("GET", false, false, false);
     EXPECT_EQ(statusRows(), QStringList({"NO|Letöltés: merkant100512.zip"}));
 }
 
@@ -468,7 +469,7 @@ TEST_F(UpdateProcess, AFailedVersionQueryEndsTheHttpRun)
     queue("DOWNLOAD", "merkant??????.zip"); // its version query fails
     queue("DOWNLOAD", "lista.xml");         // never run
     dialogs.defaultAnswer = 2;
-    logic.MuveletFuttat("GET", false, false, false);
+    logic.runner.MuveletFuttat("GET", false, false, false);
     EXPECT_EQ(sikeres(), QStringList({"", "NO", ""}));
     EXPECT_EQ(statusRows().size(), 1);
     EXPECT_EQ(statusRows().first().left(3), "NO|"); // the last row carries the failure
@@ -483,8 +484,34 @@ TEST_F(UpdateProcess, ANewestPackageThatIsALinkIsFetched)
     g_ftpuser = "unix";
     ASSERT_TRUE(QFile::link("merkant100600.zip", ftp.path("pub/update/merkant100700.zip")));
     update();
-    EXPECT_EQ(logic.chosen.name, "merkant100700.zip");
+    EXPECT_EQ(logic.update.chosen.name, "merkant100700.zip");
     EXPECT_EQ(readBytes(path("merkant100700.zip")).size(), 200000);
     EXPECT_FALSE(QFileInfo::exists(path("merkant100600.zip")));
     EXPECT_EQ(logic.display.rows[2].kind, "OK");
+}
+
+// Each look-up object keeps the settings it was given and its own notice: one window's system
+// setting and its "told once" state never reach another's.
+TEST_F(UpdateProcess, LookUpsKeepTheirOwnSettingsAndNotice)
+{
+    HttpLookup xp, seven;
+    xp.settings.os = OsVersionInfo{OsVersionInfo::Family::WinNT, 5, 1, 2600, {}};
+    seven.settings.os = OsVersionInfo{OsVersionInfo::Family::WinNT, 6, 1, 7601, {}};
+    QString r;
+    bool ok = true, handedOver = false;
+    xp.HttpGetText("https://127.0.0.1:1/x", "WININET", r, true, &ok, &handedOver);
+    EXPECT_TRUE(handedOver);
+    EXPECT_EQ(r, "OK");
+    seven.HttpGetText("https://127.0.0.1:1/x", "WININET", r, true, &ok, &handedOver);
+    EXPECT_FALSE(handedOver);
+    EXPECT_EQ(r, "Cannot open URL");
+    EXPECT_EQ(shellRequests.size(), 1u);
+
+    xp.TellNoWebServer();
+    xp.TellNoWebServer();
+    seven.TellNoWebServer();
+    EXPECT_EQ(dialogs.messages(), QStringList({NoWebServerText, NoWebServerText}));
+    xp.ResetNoWebServerNotice();
+    xp.TellNoWebServer();
+    EXPECT_EQ(dialogs.messages().size(), 3);
 }

@@ -1,6 +1,6 @@
 // The transfer window painted from its logic: status rows with their pictures or tick boxes,
 // the coloured status grid, the settings pages and the change information page. Renders the
-// screenshots kept under docs/.
+// screenshots kept under docs/. The window is made again after a single transfer destroyed it.
 #include "transfer/TransferFixture.h"
 
 #include "runtime/Config.h"
@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -29,12 +30,16 @@ protected:
         w->logic.ownVersionCode = [this] { return ownCode; };
         w->logic.ftpTimeoutMs = 5000;
         w->logic.ftpIdleMs = 5000;
+        w->logic.web.settings.connectMs = 5000;
+        w->logic.web.settings.idleMs = 5000;
         out = MERKANT_SCREENSHOT_DIR;
         QDir().mkpath(out);
     }
     void TearDown() override
     {
         w.reset();
+        delete fGlobalFTP; // a window GlobalFtpWindow() made
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TransferFixture::TearDown();
     }
     template <typename T> T* child(const char* name) const
@@ -119,7 +124,7 @@ TEST_F(TransferWindow, SettingsPagesRender)
     g_ftpserver = "x";
     g_ftpuser = "u";
     g_ftppwd = "p";
-    w->logic.FLayoutOnly = true;
+    w->logic.single.FLayoutOnly = true;
     ConfigWrite("KQFTP", "txtupdate");
     w->FtpMuvelet("AUTOUPDATE", {}, {}, {}, false, {}, {}, {});
     EXPECT_TRUE(w->findChild<QRadioButton*>("rbFriss2")->isChecked());
@@ -151,7 +156,7 @@ TEST_F(TransferWindow, ChangeInformationPageRenders)
                "- Gyorsabb FTP felt\xf6lt\xe9s\r\n[100600] 1.0.06.00 verzi\xf3\r\n"
                "- Friss\xedt\xe9si be\xe1ll\xedt\xe1sok\r\n[100512] 1.0.05.12 verzi\xf3\r\n"
                "- Els\xf5 kiad\xe1s\r\n");
-    w->logic.FLayoutOnly = true;
+    w->logic.single.FLayoutOnly = true;
     w->FtpMuvelet("UPDATETXT", {}, {}, {}, false, {}, {}, {});
     EXPECT_TRUE(child<QTextEdit>("redtUj")->toPlainText().startsWith("[100700]"));
     EXPECT_TRUE(child<QTextEdit>("redtRegi")->toPlainText().startsWith("[100512]"));
@@ -199,4 +204,37 @@ TEST_F(TransferWindow, ActivationWithADamagedListFileTellsAndRunsNothing)
                                                       "\" műveleti lista betöltése során!"));
     EXPECT_EQ(other.logic.cdsMuvelet.recordCount(), 0);
     EXPECT_EQ(view.closes, 0);
+}
+
+// The single upload destroys the window at its end; the next use gets a new window, prepared as
+// at start-up, that runs the next operation.
+TEST_F(TransferWindow, TheWindowIsCreatedAgainAfterASingleTransferDestroyedIt)
+{
+    startFtp();
+    g_ftpserver = ftpServer();
+    g_ftpuser = "user";
+    g_ftppwd = "pass";
+    QDir().mkpath(ftp.path("be"));
+    put(path("ki/1.xml"), "1");
+    put(path("ki/2.xml"), "2");
+    ASSERT_EQ(fGlobalFTP, nullptr);
+    QPointer<TfGlobalFTP> first = &GlobalFtpWindow();
+    EXPECT_EQ(first.data(), fGlobalFTP);
+    EXPECT_EQ(&GlobalFtpWindow(), first.data()); // the same window while it lives
+    first->FtpMuvelet("UPLOAD", {}, path("ki/1.xml"), {}, false, {}, "/be/", {});
+    EXPECT_EQ(fGlobalFTP, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+
+    TfGlobalFTP& second = GlobalFtpWindow();
+    EXPECT_EQ(&second, fGlobalFTP);
+    EXPECT_TRUE(second.logic.cdsGlobalFtp.active()); // its operation list is prepared
+    EXPECT_EQ(second.logic.view, &second);
+    second.FtpMuvelet("UPLOAD", {}, path("ki/2.xml"), {}, false, {}, "/be/", {});
+    EXPECT_EQ(readBytes(ftp.path("be/1.xml")), "1");
+    EXPECT_EQ(readBytes(ftp.path("be/2.xml")), "2");
+    EXPECT_EQ(second.logic.display.rows[1].kind, "OK");
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(fGlobalFTP, nullptr);
 }
