@@ -27,6 +27,7 @@ namespace platform {
 namespace {
 
 constexpr int kMaxCellText = 32767;
+constexpr zip_uint32_t kCompressionLevel = 6;
 
 struct StringWriter : pugi::xml_writer {
     std::string out;
@@ -1343,11 +1344,25 @@ void OoxmlWorkbook::saveAs(const QString& target)
     }
     for (const auto& [part, data] : d->changedParts) {
         zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
-        if (!src || zip_file_add(z, part.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index =
+            src ? zip_file_add(z, part.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
             if (src)
                 zip_source_free(src);
             fail(qs(zip_strerror(z)));
         }
+        // zlib's default level, as the new workbook is written: the archive's own default (the
+        // best compression) takes four times as long on a large sheet for 8 % less size. The
+        // archive keeps a level only with a method other than the part's old one, and both
+        // names below mean deflate.
+        zip_stat_t old;
+        const bool wasDeflated =
+            zip_stat_index(z, static_cast<zip_uint64_t>(index), ZIP_FL_UNCHANGED, &old) == 0 &&
+            (old.valid & ZIP_STAT_COMP_METHOD) && old.comp_method == ZIP_CM_DEFLATE;
+        if (zip_set_file_compression(z, static_cast<zip_uint64_t>(index),
+                                     wasDeflated ? ZIP_CM_DEFAULT : ZIP_CM_DEFLATE,
+                                     kCompressionLevel) != 0)
+            fail(qs(zip_strerror(z)));
     }
     if (zip_close(z) != 0)
         fail(qs(zip_strerror(z)));
