@@ -313,6 +313,7 @@ struct OoxmlWorkbook::Impl {
     bool workbookDirty = false;
     pugi::xml_document workbookRels;
     std::map<std::tuple<int, int, QString>, int> derivedStyles; // (xf, kind, value) -> xf
+    std::map<int, bool> dateStyles;
 
     static std::string readEntry(zip_t* z, const std::string& name, bool required)
     {
@@ -833,11 +834,24 @@ struct OoxmlWorkbook::Impl {
         return index;
     }
 
+    // Whether a cell format shows a date, kept per format: a format never changes once made
+    // (a changed cell gets a new one).
+    bool isDateStyle(int xfIndex)
+    {
+        const auto [it, fresh] = dateStyles.try_emplace(xfIndex, false);
+        if (fresh)
+            it->second = isDateFormat(styleFormatCode(xfIndex));
+        return it->second;
+    }
+
+    QString styleFormatCode(int xfIndex) const
+    {
+        return formatCode(xf(xfIndex).attribute("numFmtId").as_int());
+    }
+
     QString cellFormatCode(const pugi::xml_node& c) const
     {
-        if (!c)
-            return QStringLiteral("General");
-        return formatCode(xf(c.attribute("s").as_int()).attribute("numFmtId").as_int());
+        return c ? styleFormatCode(c.attribute("s").as_int()) : QStringLiteral("General");
     }
 };
 
@@ -1101,7 +1115,7 @@ void OoxmlWorkbook::setCell(int sheet, int row, int column, const QVariant& valu
         const QDateTime dt = value.typeId() == QMetaType::QDate
                                  ? QDateTime(value.toDate(), QTime(0, 0))
                                  : value.toDateTime();
-        if (!isDateFormat(d->cellFormatCode(c))) {
+        if (!d->isDateStyle(c.attribute("s").as_int())) {
             const QString code = dt.time() == QTime(0, 0) ? QStringLiteral("yyyy.mm.dd")
                                                           : QStringLiteral("yyyy.mm.dd hh:mm:ss");
             const int style = d->derivedStyle(c.attribute("s").as_int(), 0, code);
