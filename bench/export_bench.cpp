@@ -273,6 +273,8 @@ void Xlsx(benchmark::State& state)
             ExcelExport(w.table.get(), {}, false, false);
         },
         "Xlsx");
+    for (const QFileInfo& f : QDir(world().dir.path() + "/export").entryInfoList({"*.xlsx"}))
+        keep(f.filePath());
 }
 
 // A template as users keep them: a first sheet of their own and the export sheet holding the

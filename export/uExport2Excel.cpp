@@ -85,11 +85,6 @@ private:
     std::vector<double> widths_;
 };
 
-int displayLength(const platform::Field& f)
-{
-    return f.dataType() == FieldType::DateTime ? 19 : static_cast<int>(f.asString().size());
-}
-
 // The length of QString::number(v, 'g', QLocale::FloatingPointShortest).
 int numberLength(double v)
 {
@@ -206,16 +201,24 @@ void fillTemplate(platform::OoxmlWorkbook& book, DataSet& ds, bool visibleOnly)
             ++row;
             for (int j = 0; j < columns; ++j) {
                 const platform::Field& f = ds.field(fields[static_cast<size_t>(j)]);
-                QVariant v;
-                if (!f.isNull()) {
-                    if (isTextColumn(f.dataType())) {
-                        v = f.asString();
-                        checkCellText(v.toString(), row - 1, f);
-                    } else if (f.dataType() == FieldType::DateTime)
-                        v = f.asDateTime();
-                    else
-                        v = f.asFloat();
-                    widths.see(j + 1, displayLength(f));
+                const FieldType type = f.dataType();
+                // One read per cell, as in the new workbook: reading a date builds a local
+                // date-time.
+                QVariant v = f.value();
+                if (!v.isValid() || v.isNull()) {
+                    v = QVariant();
+                } else if (isTextColumn(type)) {
+                    // a text field's value is its text: no second read
+                    const QString s = platform::isTextType(type) ? v.toString() : f.asString();
+                    checkCellText(s, row - 1, f);
+                    widths.see(j + 1, static_cast<int>(s.size()));
+                    v = s;
+                } else if (type == FieldType::DateTime) {
+                    v = v.toDateTime();
+                    widths.see(j + 1, 19);
+                } else {
+                    widths.see(j + 1, static_cast<int>(f.asString().size())); // as shown
+                    v = v.toDouble();
                 }
                 book.setCell(sheet, row, j + 1, v);
             }

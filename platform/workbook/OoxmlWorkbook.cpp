@@ -21,12 +21,14 @@
 #include <string>
 #include <vector>
 #include <zip.h>
+#include <zlib.h>
 
 namespace platform {
 
 namespace {
 
 constexpr int kMaxCellText = 32767;
+constexpr zip_uint32_t kCompressionLevel = 6;
 
 struct StringWriter : pugi::xml_writer {
     std::string out;
@@ -42,6 +44,103 @@ std::string toXml(const pugi::xml_document& doc)
     doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return w.out;
 }
+
+// A part deflated while it is serialised, handed to the archive as deflated data: the text of
+// a large sheet is never held whole, and the archive copies the part as it stands.
+class DeflatedPart : public pugi::xml_writer {
+public:
+    DeflatedPart()
+    {
+        zip_error_init(&error_);
+        if (deflateInit2(&z_, static_cast<int>(kCompressionLevel), Z_DEFLATED, -MAX_WBITS, 8,
+                         Z_DEFAULT_STRATEGY) != Z_OK)
+            throw Error(QStringLiteral("Cannot compress a workbook part"));
+    }
+    ~DeflatedPart() override
+    {
+        deflateEnd(&z_);
+        zip_error_fini(&error_);
+    }
+    DeflatedPart(const DeflatedPart&) = delete;
+    DeflatedPart& operator=(const DeflatedPart&) = delete;
+
+    void write(const void* data, size_t size) override
+    {
+        const auto* bytes = static_cast<const Bytef*>(data);
+        for (size_t left = size; left > 0;) {
+            const auto n = static_cast<uInt>(std::min<size_t>(left, 1u << 30));
+            crc_ = crc32(crc_, bytes, n);
+            deflateSome(bytes, n, Z_NO_FLUSH);
+            bytes += n;
+            left -= n;
+        }
+        size_ += size;
+    }
+    void finish() { deflateSome(nullptr, 0, Z_FINISH); }
+
+    // The archive's view of the part (a zip_source_function callback).
+    static zip_int64_t source(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        auto& p = *static_cast<DeflatedPart*>(state);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            p.read_ = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const size_t n = std::min<size_t>(len, p.out_.size() - p.read_);
+            std::memcpy(data, p.out_.data() + p.read_, n);
+            p.read_ += n;
+            return static_cast<zip_int64_t>(n);
+        }
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+            st->size = p.size_;
+            st->comp_size = p.out_.size();
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->crc = static_cast<zip_uint32_t>(p.crc_);
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&p.error_, data, len);
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&p.error_, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+private:
+    void deflateSome(const Bytef* data, uInt size, int flush)
+    {
+        z_.next_in = const_cast<Bytef*>(data);
+        z_.avail_in = size;
+        Bytef buf[65536];
+        int r = Z_OK;
+        do {
+            z_.next_out = buf;
+            z_.avail_out = sizeof buf;
+            r = deflate(&z_, flush);
+            if (r == Z_STREAM_ERROR)
+                throw Error(QStringLiteral("Cannot compress a workbook part"));
+            out_.append(reinterpret_cast<const char*>(buf), sizeof buf - z_.avail_out);
+        } while (z_.avail_out == 0 || (flush == Z_FINISH && r != Z_STREAM_END));
+    }
+
+    z_stream z_{};
+    std::string out_;
+    uLong crc_ = crc32(0, nullptr, 0);
+    zip_uint64_t size_ = 0;
+    size_t read_ = 0;
+    zip_error_t error_;
+};
 
 QString qs(const char* s)
 {
@@ -312,6 +411,7 @@ struct OoxmlWorkbook::Impl {
     bool workbookDirty = false;
     pugi::xml_document workbookRels;
     std::map<std::tuple<int, int, QString>, int> derivedStyles; // (xf, kind, value) -> xf
+    std::map<int, bool> dateStyles;
 
     static std::string readEntry(zip_t* z, const std::string& name, bool required)
     {
@@ -832,11 +932,24 @@ struct OoxmlWorkbook::Impl {
         return index;
     }
 
+    // Whether a cell format shows a date, kept per format: a format never changes once made
+    // (a changed cell gets a new one).
+    bool isDateStyle(int xfIndex)
+    {
+        const auto [it, fresh] = dateStyles.try_emplace(xfIndex, false);
+        if (fresh)
+            it->second = isDateFormat(styleFormatCode(xfIndex));
+        return it->second;
+    }
+
+    QString styleFormatCode(int xfIndex) const
+    {
+        return formatCode(xf(xfIndex).attribute("numFmtId").as_int());
+    }
+
     QString cellFormatCode(const pugi::xml_node& c) const
     {
-        if (!c)
-            return QStringLiteral("General");
-        return formatCode(xf(c.attribute("s").as_int()).attribute("numFmtId").as_int());
+        return c ? styleFormatCode(c.attribute("s").as_int()) : QStringLiteral("General");
     }
 };
 
@@ -1100,7 +1213,7 @@ void OoxmlWorkbook::setCell(int sheet, int row, int column, const QVariant& valu
         const QDateTime dt = value.typeId() == QMetaType::QDate
                                  ? QDateTime(value.toDate(), QTime(0, 0))
                                  : value.toDateTime();
-        if (!isDateFormat(d->cellFormatCode(c))) {
+        if (!d->isDateStyle(c.attribute("s").as_int())) {
             const QString code = dt.time() == QTime(0, 0) ? QStringLiteral("yyyy.mm.dd")
                                                           : QStringLiteral("yyyy.mm.dd hh:mm:ss");
             const int style = d->derivedStyle(c.attribute("s").as_int(), 0, code);
@@ -1268,6 +1381,7 @@ void OoxmlWorkbook::saveAs(const QString& target)
 {
     if (std::any_of(d->sheets.begin(), d->sheets.end(), [](const auto& s) { return s->dirty; }))
         d->dropFormulaResults();
+    std::vector<std::pair<std::string, std::unique_ptr<DeflatedPart>>> sheetParts;
     bool anyDirty = false;
     for (auto& s : d->sheets) {
         if (s->relsDirty)
@@ -1286,7 +1400,11 @@ void OoxmlWorkbook::saveAs(const QString& target)
                 (rows && cols ? QStringLiteral("A1:") + cellName(rows, cols) : QStringLiteral("A1"))
                     .toUtf8()
                     .constData();
-        d->changedParts[s->part] = toXml(s->doc);
+        d->changedParts.erase(s->part);
+        auto& part = sheetParts.emplace_back(s->part, std::make_unique<DeflatedPart>());
+        s->doc.save(*part.second, "", pugi::format_raw | pugi::format_no_declaration,
+                    pugi::encoding_utf8);
+        part.second->finish();
     }
     if (d->changedParts.count(d->stylesPart))
         d->changedParts[d->stylesPart] = toXml(d->styles);
@@ -1343,6 +1461,28 @@ void OoxmlWorkbook::saveAs(const QString& target)
     }
     for (const auto& [part, data] : d->changedParts) {
         zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
+        const zip_int64_t index =
+            src ? zip_file_add(z, part.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            if (src)
+                zip_source_free(src);
+            fail(qs(zip_strerror(z)));
+        }
+        // zlib's default level, as the new workbook is written: the archive's own default (the
+        // best compression) takes four times as long on a large sheet for 8 % less size. The
+        // archive keeps a level only with a method other than the part's old one, and both
+        // names below mean deflate.
+        zip_stat_t old;
+        const bool wasDeflated =
+            zip_stat_index(z, static_cast<zip_uint64_t>(index), ZIP_FL_UNCHANGED, &old) == 0 &&
+            (old.valid & ZIP_STAT_COMP_METHOD) && old.comp_method == ZIP_CM_DEFLATE;
+        if (zip_set_file_compression(z, static_cast<zip_uint64_t>(index),
+                                     wasDeflated ? ZIP_CM_DEFAULT : ZIP_CM_DEFLATE,
+                                     kCompressionLevel) != 0)
+            fail(qs(zip_strerror(z)));
+    }
+    for (const auto& [part, data] : sheetParts) {
+        zip_source_t* src = zip_source_function(z, &DeflatedPart::source, data.get());
         if (!src || zip_file_add(z, part.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
             if (src)
                 zip_source_free(src);

@@ -16,6 +16,7 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
+#include <zip.h>
 
 using namespace platform;
 
@@ -233,6 +234,55 @@ TEST_F(Workbooks, ExistingWorkbookChangedAndSaved)
     EXPECT_EQ(OpenpyxlCell(py, "Export", "A4").value("v").toString(), "2025-02-03T04:05:06");
     EXPECT_EQ(OpenpyxlCell(py, "Export", "C5").value("fmt").toString(), "@");
     EXPECT_EQ(py.value("widths").toObject().value("Export").toObject().value("B").toDouble(), 33);
+}
+
+// A changed sheet goes into the archive already deflated, also into a template whose parts are
+// stored without compression (its unchanged parts stay as they were); both read back in both
+// readers.
+TEST_F(Workbooks, ChangedSheetReadsBackWhateverTheTemplatesCompression)
+{
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "stored template" : "deflated template");
+        const QString file = copyOfTemplate();
+        if (stored) {
+            int err = 0;
+            zip_t* z = zip_open(QFile::encodeName(file).constData(), 0, &err);
+            ASSERT_TRUE(z);
+            for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i)
+                ASSERT_EQ(zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_STORE,
+                                                   0),
+                          0);
+            ASSERT_EQ(zip_close(z), 0);
+        }
+        OoxmlWorkbook book;
+        book.open(file);
+        const QVariant untouched = book.cell(1, 2, 2);
+        ASSERT_TRUE(untouched.isValid());
+        for (int r = 1; r <= 3000; ++r) // a sheet larger than one slice of the compressor
+            book.setCell(1, r, 5, QStringLiteral("%1 %2").arg(kHungarian).arg(r));
+        book.save();
+
+        OoxmlWorkbook again;
+        again.open(file);
+        EXPECT_EQ(again.cell(0, 1, 1).toString(), QStringLiteral("Megjegyzés"));
+        EXPECT_EQ(again.cell(1, 2, 2), untouched);
+        EXPECT_EQ(again.cell(1, 2999, 5).toString(), kHungarian + QStringLiteral(" 2999"));
+        EXPECT_EQ(again.rowCount(1), 3000);
+        const QJsonObject py = ReadWithOpenpyxl(file);
+        EXPECT_EQ(OpenpyxlCell(py, "Export", "E3000").value("v").toString(),
+                  kHungarian + QStringLiteral(" 3000"));
+
+        int err = 0;
+        zip_t* z = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &err);
+        ASSERT_TRUE(z);
+        zip_stat_t changed, kept;
+        ASSERT_EQ(zip_stat(z, "xl/worksheets/sheet2.xml", 0, &changed), 0);
+        ASSERT_EQ(zip_stat(z, "xl/worksheets/sheet1.xml", 0, &kept), 0);
+        EXPECT_EQ(changed.comp_method, ZIP_CM_DEFLATE);
+        EXPECT_EQ(kept.comp_method, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE);
+        zip_discard(z);
+        QFile::remove(file);
+    }
 }
 
 TEST_F(Workbooks, RefusalsLeaveTheFileAsItWas)
