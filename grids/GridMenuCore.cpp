@@ -9,6 +9,8 @@
 #include "runtime/Messages.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using platform::DataSet;
 using platform::FieldType;
@@ -20,6 +22,37 @@ GridExportHandler& exportHandler()
     return h;
 }
 const QDate kDayZero(1899, 12, 30);
+
+// For the time of an export from the grid, the fields show what the grid shows: the columns it
+// hides (stored layout or rights) are hidden fields, and its captions are their display labels.
+// The fields' own values come back afterwards, whatever the export did.
+class GridViewOnFields {
+public:
+    explicit GridViewOnFields(GridRef& grid) : ds_(*grid.gridDataSet())
+    {
+        for (int i = 0; i < ds_.fieldCount(); ++i) {
+            platform::Field& f = ds_.field(i);
+            saved_.push_back({f.visible(), f.displayLabel()});
+            const bool shown = grid.showsField(f);
+            f.setVisible(shown);
+            if (shown)
+                f.setDisplayLabel(grid.fieldColumn(f).caption);
+        }
+    }
+    ~GridViewOnFields()
+    {
+        for (int i = 0; i < ds_.fieldCount() && i < int(saved_.size()); ++i) {
+            ds_.field(i).setVisible(saved_[size_t(i)].first);
+            ds_.field(i).setDisplayLabel(saved_[size_t(i)].second);
+        }
+    }
+    GridViewOnFields(const GridViewOnFields&) = delete;
+    GridViewOnFields& operator=(const GridViewOnFields&) = delete;
+
+private:
+    DataSet& ds_;
+    std::vector<std::pair<bool, QString>> saved_;
+};
 } // namespace
 
 void SetGridExportHandler(GridExportHandler handler)
@@ -92,6 +125,7 @@ void TGridMenuCore::GridMenuMuvelet(const QString& actionText, GridRef* grid,
         grid->gridDataSet()->active()) {
         ExportFormat.clear();
         ExportDataSet = grid->gridDataSet();
+        GridViewOnFields view(*grid);
         GridDataExport();
     }
     if (has("MEZOSZURO") && KeresoRekord(grid, key) && valuePrompt)

@@ -48,6 +48,8 @@ public:
     // The field's column as the grid shows it (caption and width in characters, which the layout
     // save stores); a field without a column gives the field's own display caption and width.
     virtual GridOszlop fieldColumn(const platform::Field& field) const = 0;
+    // Whether the grid shows the field in a column.
+    virtual bool showsField(const platform::Field& field) const = 0;
 
     virtual GridFontInfo cellFont() const = 0;
     virtual void setCellFont(const GridFontInfo& font) = 0;

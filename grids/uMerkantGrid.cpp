@@ -127,6 +127,11 @@ GridOszlop TMerkantGrid::fieldColumn(const platform::Field& field) const
     return own;
 }
 
+bool TMerkantGrid::showsField(const platform::Field& field) const
+{
+    return model_->columnOfField(field.fieldName()) >= 0;
+}
+
 GridFontInfo TMerkantGrid::fontInfo(const QFont& font)
 {
     GridFontInfo info;

@@ -51,6 +51,7 @@ public:
     platform::DataSet* gridDataSet() const override;
     platform::Field* currentField() const override;
     GridOszlop fieldColumn(const platform::Field& field) const override;
+    bool showsField(const platform::Field& field) const override;
     GridFontInfo cellFont() const override;
     void setCellFont(const GridFontInfo& font) override;
     GridFontInfo titleFont() const override;

@@ -542,8 +542,9 @@ bool matchRow(const Node& n, const TableData& data, int row)
 }
 
 // The whole-column loops also come in an AVX2 form, chosen when the program starts on a processor
-// that has it: the baseline instruction set has no vector compare of 64-bit values.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// that has it: the baseline instruction set has no vector compare of 64-bit values. The choice
+// is made by the loader (an indirect function), which Windows executables do not have.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
 #define COLUMN_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define COLUMN_LOOP

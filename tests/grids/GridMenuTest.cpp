@@ -159,6 +159,33 @@ TEST_F(GridMenuFixture, ExportGoesToTheDispatcherForAnOpenTextListGrid)
               QStringList{"Az adatok exportálása ebben a programban nem érhető el!"});
 }
 
+TEST_F(GridMenuFixture, ExportSeesTheFieldsAsTheGridShowsThemAndLeavesThemAsTheyWere)
+{
+    // The stored layout hides NEV and DB and gives KOD a caption of its own.
+    stored("fTesztdbgTeszt", 1, "KOD", "Kód", 10);
+    stored("fTesztdbgTeszt", 2, "NEV", "Név", 40, "F");
+    stored("fTesztdbgTeszt", 3, "DB", "Darab", 5, "F");
+    stored("fTesztdbgTeszt", 4, "NAP", "Nap", 10);
+    menu->GridMenuMuvelet("FEJBETOLT", &grid, {}, {}, {}, &owner);
+    ASSERT_EQ(grid.columnFields(), (QStringList{"KOD", "NAP"}));
+    table.field(1).setDisplayLabel("Saját név");
+
+    QStringList seen;
+    SetGridExportHandler([&] {
+        for (int i = 0; i < table.fieldCount(); ++i)
+            seen << table.field(i).fieldName() + (table.field(i).visible() ? "+" : "-") +
+                        table.field(i).displayLabel();
+    });
+    menu->GridMenuMuvelet("DATAEXPORT", &grid, {}, {}, {}, &owner);
+    EXPECT_EQ(seen, (QStringList{"KOD+Kód", "NEV-Saját név", "DB-DB", "NAP+Nap"}));
+
+    // Afterwards the fields are their own again.
+    for (int i = 0; i < table.fieldCount(); ++i)
+        EXPECT_TRUE(table.field(i).visible()) << table.field(i).fieldName().toStdString();
+    EXPECT_EQ(table.field(0).displayLabel(), "KOD");
+    EXPECT_EQ(table.field(1).displayLabel(), "Saját név");
+}
+
 TEST_F(GridMenuFixture, ThePromptKeepsOneRecordPerFieldName)
 {
     focusField("NEV");
