@@ -1,9 +1,9 @@
 // The transfer module's rules that need no server: the two lists, status rows, package choice,
 // size texts, update settings, change information and the entry checks of single operations.
-#include "runtime/Environment.h"
 #include "platform/Error.h"
 #include "platform/memtable/MemTable.h"
 #include "runtime/Config.h"
+#include "runtime/Environment.h"
 #include "runtime/Globals.h"
 #include "runtime/RuntimeFixture.h"
 #include "transfer/GlobalFtpLogic.h"
@@ -77,9 +77,12 @@ TEST_F(TransferRules, ListFileKeepsEveryFieldAndIsPrivate)
     t.post();
     const QString file = path(ListFileName);
     SaveListFile(t, file);
+#ifndef Q_OS_WIN // Windows keeps who may read a file in its access list, which these bits do not
+                 // show
     EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
                                                QFileDevice::WriteGroup | QFileDevice::WriteOther),
               QFileDevice::Permissions());
+#endif
     platform::MemTable back;
     back.loadFromFile(file);
     EXPECT_EQ(fieldNames(back), fieldNames(t));

@@ -6,6 +6,8 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include "support/HostPath.h"
+
 // What an independent reader (openpyxl, run by the distribution's Python) sees in a workbook:
 // {"sheets": [...], "cells": {sheet: {"A1": {"v", "t", "fmt", "bold"}}}, "widths": {sheet:
 // {letter: width}}, "size": {sheet: [rows, columns]}}.
@@ -13,7 +15,7 @@ inline QJsonObject ReadWithOpenpyxl(const QString& path)
 {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(MERKANT_FIXTURES_DIR "/export/read_xlsx.py"), path});
+            {QStringLiteral(MERKANT_FIXTURES_DIR "/export/read_xlsx.py"), HostPath(path)});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         ADD_FAILURE() << "openpyxl could not read " << path.toStdString() << ": "
                       << p.readAllStandardError().toStdString();
