@@ -1,32 +1,9 @@
 #pragma once
 
-#include <QDir>
 #include <QString>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 // The test peers (the loopback FTP and HTTP servers, the TDS stand-in, the openpyxl reader) are
 // programs of the Linux host, which a Windows test program under Wine starts as well. A path they
 // are given must be the host's own: under Wine a Windows path ("C:\users\...") becomes the Linux
 // path Wine keeps it under; elsewhere the path stays as it is.
-inline QString HostPath(const QString& path)
-{
-#ifdef _WIN32
-    using UnixName = char*(__cdecl*)(const wchar_t*);
-    const auto toUnix = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (!toUnix)
-        return path; // real Windows: no Linux host
-    const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
-    char* unixName = toUnix(native.c_str());
-    if (!unixName)
-        return path;
-    const QString out = QString::fromUtf8(unixName);
-    HeapFree(GetProcessHeap(), 0, unixName);
-    return out;
-#else
-    return path;
-#endif
-}
+QString HostPath(const QString& path);

@@ -5,7 +5,10 @@
 #include "platform/os/Process.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using platform::Process;
@@ -46,16 +49,20 @@ TEST(InterpreterText, SetupCommandsReachTheInterpreterUnchanged)
         const char* password;
         const char* instance;
     } cases[] = {
-        {0, "C:\\Merkant\\install\\SQLEXPR.EXE", "Jo-Jelszo1", "SQLEXPRESSKQ"},
-        {1, "C:\\Program Files (x86)\\Merkant\\install\\SQLEXPR2014_x64_ENU.EXE", "Ti tok\"9\\",
-         "KQ"},
-        {2, "D:\\R&D\\install\\SQLEXPR2019_x64_ENU.EXE", "x|y<z>w^v(u)&t", "KQ_1$"},
-        {2, "C:\\Merkant\\install\\SQLEXPR2019_x64_ENU.EXE", "két  szó ", "SQLEXPRESSKQ"},
+        {0, "Merkant/install/SQLEXPR.EXE", "Jo-Jelszo1", "SQLEXPRESSKQ"},
+        {1, "Program Files (x86)/Merkant/install/SQLEXPR2014_x64_ENU.EXE", "Ti tok\"9\\", "KQ"},
+        {2, "R&D/install/SQLEXPR2019_x64_ENU.EXE", "x|y<z>w^v(u)&t", "KQ_1$"},
+        {2, "Merkant/install/SQLEXPR2019_x64_ENU.EXE", "két  szó ", "SQLEXPRESSKQ"},
     };
+    // The setup programs are there: a missing one is reported before the interpreter starts.
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
     for (const auto& c : cases) {
         SetupFields f;
         f.serverType = c.serverType;
-        f.setupPath = QString::fromUtf8(c.setupPath);
+        f.setupPath = QDir::toNativeSeparators(root.filePath(QString::fromUtf8(c.setupPath)));
+        QDir().mkpath(QFileInfo(f.setupPath).path());
+        QFile(f.setupPath).open(QIODevice::WriteOnly);
         f.productKey = "XXXXX-XXXXX-XXXXX-XXXXX-XXXXX";
         f.addLocal = "All";
         f.instanceName = QString::fromUtf8(c.instance);
