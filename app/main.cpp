@@ -23,6 +23,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace {
 
 // Whether a window system can be reached (or a platform was chosen explicitly).
@@ -55,6 +62,28 @@ bool desktopOpen(const ShellRequest& request)
     return QDesktopServices::openUrl(url);
 }
 
+#ifdef Q_OS_WIN
+// The setup program is a window program and has no console of its own: the unattended mode and
+// the help write to the console of the command interpreter that started it, unless their output
+// goes to a file or a pipe already. The texts are UTF-8.
+void useParentConsole()
+{
+    const auto usable = [](DWORD which) {
+        const HANDLE h = GetStdHandle(which);
+        return h != nullptr && h != INVALID_HANDLE_VALUE;
+    };
+    const bool out = usable(STD_OUTPUT_HANDLE);
+    const bool err = usable(STD_ERROR_HANDLE);
+    if ((!out || !err) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        if (!out)
+            std::freopen("CONOUT$", "w", stdout);
+        if (!err)
+            std::freopen("CONOUT$", "w", stderr);
+    }
+    SetConsoleOutputCP(CP_UTF8);
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -63,8 +92,12 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    if (UnattendedOptions::requested(arguments))
+    if (UnattendedOptions::requested(arguments)) {
+#ifdef Q_OS_WIN
+        useParentConsole();
+#endif
         return UnattendedMain(argc, argv);
+    }
     if (!displayAvailable(argc, argv)) {
         std::fputs("merkant-install: no display is available (neither DISPLAY nor WAYLAND_DISPLAY "
                    "is set); run it under a virtual display with 'xvfb-run merkant-install', or "

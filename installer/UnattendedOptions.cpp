@@ -67,7 +67,9 @@ struct Parser {
                            "  3  a szerver a telepítés után sem érhető el\n"
                            "  4  az adatbázis létrehozása sikertelen\n"
                            "  5  a visszaállítás sikertelen\n"
-                           "  6  a config.ini nem írható"));
+                           "  6  a config.ini nem írható\n"
+                           "  7  az MSSQL telepítő programja nem indult el (semmi nem "
+                           "települt)"));
         p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         p.addOptions({unattended, serverType, instance, database, dbFolder, backup, setup,
                       passwordFile, passwordEnv, weakPasswordOk, closeSessions});
@@ -119,6 +121,11 @@ bool UnattendedOptions::requested(const QStringList& arguments)
             return true;
     }
     return false;
+}
+
+QString UnattendedOptions::missingSetupText(const QString& path)
+{
+    return QStringLiteral("Az MSSQL telepítő programja nem található: ") + path;
 }
 
 QString UnattendedOptions::helpText()
@@ -201,8 +208,7 @@ UnattendedOptions UnattendedOptions::parse(const QStringList& arguments)
     if (parser.p.isSet(parser.setup)) {
         o.setupProgram = parser.p.value(parser.setup);
         if (!QFileInfo(o.setupProgram).isFile()) {
-            o.error =
-                QStringLiteral("Az MSSQL telepítő programja nem található: ") + o.setupProgram;
+            o.error = missingSetupText(o.setupProgram);
             return o;
         }
     }

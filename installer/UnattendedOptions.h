@@ -19,6 +19,9 @@ public:
     // touched beyond reading the named files.
     static UnattendedOptions parse(const QStringList& arguments);
 
+    // The sentence for a setup program that is not where it is looked for.
+    static QString missingSetupText(const QString& path);
+
     // The help text in the platform's usual form.
     static QString helpText();
 

@@ -2,8 +2,11 @@
 
 #include "platform/Error.h"
 #include "platform/os/RealSeams.h"
+#include "runtime/RunCommand.h"
 #include "runtime/Services.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 
 namespace {
@@ -53,13 +56,27 @@ private:
     Services saved_;
 };
 
+// Ends the steps when the setup program did not start: the wizard would go on as after a setup.
+struct SetupNotStartedError {};
+
 } // namespace
 
 UnattendedSetup::UnattendedSetup(platform::MsConnection& master, platform::MsConnection& merkant,
                                  QTextStream& out, QTextStream& err,
                                  InstallWizard::CommandRunner runner)
-    : master_(master), merkant_(merkant), out_(out), err_(err), runner_(std::move(runner))
-{}
+    : master_(master), merkant_(merkant), out_(out), err_(err)
+{
+    // A setup that does not start is one line on the error output and the end of the run, where
+    // the wizard shows the error number in a box and goes on.
+    InstallWizard::CommandRunner start =
+        runner ? std::move(runner) : InstallWizard::CommandRunner(&RunCommandOutcome);
+    runner_ = [start](const QString& command, bool wait, bool, bool asProgramPath) {
+        const CommandOutcome outcome = start(command, wait, false, asProgramPath);
+        if (!outcome.started)
+            throw SetupNotStartedError{};
+        return outcome;
+    };
+}
 
 QString UnattendedSetup::resultLine(int exitCode)
 {
@@ -71,6 +88,7 @@ QString UnattendedSetup::resultLine(int exitCode)
         {CreationFailed, QStringLiteral("az adatbázis létrehozása sikertelen")},
         {RestoreFailed, QStringLiteral("a visszaállítás sikertelen")},
         {ConfigNotWritten, QStringLiteral("a config.ini nem írható")},
+        {SetupNotStarted, QStringLiteral("az MSSQL telepítő programja nem indult el")},
     };
     return QStringLiteral("Kilépési kód: ") + QString::number(exitCode) + QStringLiteral(" (") +
            texts.value(exitCode) + u')';
@@ -145,7 +163,7 @@ int UnattendedSetup::steps(InstallWizard& wizard, const UnattendedOptions& optio
     if (!options.database.isEmpty())
         f.edtDataBase = options.database;
     if (!options.dbFolder.isEmpty())
-        f.edtMdf = options.dbFolder;
+        f.edtMdf = QDir::toNativeSeparators(options.dbFolder); // joined with the system's separator
     if (!options.backup.isEmpty())
         f.edtBak = options.backup;
     if (options.hasSaPassword)
@@ -153,7 +171,18 @@ int UnattendedSetup::steps(InstallWizard& wizard, const UnattendedOptions& optio
 
     wizard.btnTovabbUdvClick();
     if (!wizard.MasterOnline()) {
-        wizard.btnTovabbMssqlClick();
+        // Without the setup program nothing can be installed: say so before anything starts.
+        if (!QFileInfo(f.edtSQLEXPREXE).isFile()) {
+            err_ << UnattendedOptions::missingSetupText(f.edtSQLEXPREXE) << '\n';
+            return BadOptions;
+        }
+        try {
+            wizard.btnTovabbMssqlClick();
+        } catch (const SetupNotStartedError&) {
+            err_ << QStringLiteral("Az MSSQL telepítő programja nem indítható: ") << f.edtSQLEXPREXE
+                 << '\n';
+            return SetupNotStarted;
+        }
         if (passwordRefused)
             return BadOptions;
         if (!wizard.MasterOnline())

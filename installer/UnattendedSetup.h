@@ -23,6 +23,7 @@ public:
         CreationFailed = 4,    // the database does not answer (creation failed)
         RestoreFailed = 5,
         ConfigNotWritten = 6, // restored, but "config.ini" could not be written
+        SetupNotStarted = 7,  // the setup program is there but could not be started
     };
 
     // master, merkant: the wizard's two connections. runner: the setup program's runner (empty:

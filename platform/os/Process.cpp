@@ -350,6 +350,17 @@ ProcessStart Process::start(const QString& text, bool asProgramPath, bool show, 
     PROCESS_INFORMATION pi;
     ZeroMemory(&pi, sizeof(pi));
 
+    // "cmd.exe /c Start /wait <setup> ...": the interpreter itself always starts, and a setup
+    // program that is not there would come back as the interpreter's exit code. Report it as the
+    // start of the program itself does (and as elsewhere): not started, file not found.
+    if (!asProgramPath) {
+        const Invocation inv = interpret(text, wait);
+        const bool throughInterpreter = inv.program != splitCommandLine(text).value(0);
+        if (throughInterpreter && (inv.program.contains(u'\\') || inv.program.contains(u'/')) &&
+            !QFileInfo(inv.program).isFile())
+            return {false, ERROR_FILE_NOT_FOUND};
+    }
+
     std::wstring buffer = text.toStdWString(); // CreateProcessW may write into the command line
     BOOL ok;
     if (asProgramPath)

@@ -4,7 +4,18 @@
 #include "platform/sql/SqlBrowser.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSqlError>
+
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// after windows.h
+#include <sql.h>
+#include <sqlext.h>
+#endif
 
 namespace platform {
 
@@ -26,7 +37,62 @@ bool isFreeTds(const QString& driver)
     return driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive) ||
            driver.contains(QLatin1String("tdsodbc"), Qt::CaseInsensitive);
 }
+
+// Microsoft's ODBC Driver 18 and later encrypt by default and check the server's certificate,
+// which a freshly set-up SQL Server Express signs itself.
+bool encryptsByDefault(const QString& driver)
+{
+    static const QRegularExpression re(QStringLiteral("^ODBC Driver (\\d+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(driver);
+    return m.hasMatch() && m.captured(1).toInt() >= 18;
+}
 } // namespace
+
+QString OdbcBackend::preferredDriver(const QStringList& installed)
+{
+    // The newest of Microsoft's drivers first, down to the one every Windows carries; FreeTDS
+    // where the driver manager has it (Wine, a FreeTDS set-up on Windows).
+    static const QStringList order = {
+        QStringLiteral("ODBC Driver 18 for SQL Server"),
+        QStringLiteral("ODBC Driver 17 for SQL Server"),
+        QStringLiteral("ODBC Driver 13.1 for SQL Server"),
+        QStringLiteral("ODBC Driver 13 for SQL Server"),
+        QStringLiteral("ODBC Driver 11 for SQL Server"),
+        QStringLiteral("SQL Server Native Client 11.0"),
+        QStringLiteral("SQL Server Native Client 10.0"),
+        QStringLiteral("SQL Native Client"),
+        QStringLiteral("SQL Server"),
+        QStringLiteral("FreeTDS"),
+    };
+    for (const QString& name : order)
+        if (installed.contains(name, Qt::CaseInsensitive))
+            return name;
+    return QStringLiteral("SQL Server");
+}
+
+QStringList OdbcBackend::installedDrivers()
+{
+    QStringList names;
+#ifdef Q_OS_WIN
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        return names;
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLWCHAR description[512];
+    SQLWCHAR attributes[2048];
+    SQLSMALLINT descriptionLength = 0, attributesLength = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    while (SQL_SUCCEEDED(SQLDriversW(
+        env, direction, description, SQLSMALLINT(std::size(description)), &descriptionLength,
+        attributes, SQLSMALLINT(std::size(attributes)), &attributesLength))) {
+        names << QString::fromWCharArray(reinterpret_cast<const wchar_t*>(description));
+        direction = SQL_FETCH_NEXT;
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+#endif
+    return names;
+}
 
 QString OdbcBackend::driverName()
 {
@@ -36,7 +102,8 @@ QString OdbcBackend::driverName()
     if (!configuredDriver().isEmpty())
         return configuredDriver();
 #ifdef Q_OS_WIN
-    return QStringLiteral("ODBC Driver 17 for SQL Server");
+    static const QString chosen = preferredDriver(installedDrivers());
+    return chosen;
 #else
     return QStringLiteral("FreeTDS");
 #endif
@@ -100,6 +167,8 @@ QString OdbcBackend::connectionString(const QString& driver, const QString& host
     } else {
         parts << QStringLiteral("SERVER=") +
                      braced(port ? host + u',' + QString::number(port) : host);
+        if (encryptsByDefault(driver))
+            parts << QStringLiteral("Encrypt=Yes") << QStringLiteral("TrustServerCertificate=Yes");
     }
     if (!settings.database.isEmpty())
         parts << QStringLiteral("DATABASE=") + braced(settings.database);

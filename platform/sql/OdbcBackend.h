@@ -12,9 +12,14 @@ public:
     std::unique_ptr<SqlSession> open(const ConnectionSettings& settings) override;
 
     // The ODBC driver: the environment variable MERKANT_ODBC_DRIVER, or the value set here, or
-    // "FreeTDS" (Linux) / "ODBC Driver 17 for SQL Server" (Windows).
+    // "FreeTDS" (Linux) / on Windows the preferred one of the installed drivers.
     static QString driverName();
     static void setDriverName(const QString& name); // empty: back to the default
+    // The SQL Server driver to use among the installed ones: the newest of Microsoft's, down to
+    // "SQL Server" (every Windows has it; also the answer when none is known), then FreeTDS.
+    static QString preferredDriver(const QStringList& installed);
+    // The drivers the ODBC driver manager knows (Windows; empty elsewhere).
+    static QStringList installedDrivers();
 
     // The TDS protocol version FreeTDS speaks, fixed so that the driver never falls back to an
     // older protocol (which would wait without end on a silent server and send the password in

@@ -1,6 +1,7 @@
 // The installer window while its steps run: it takes no input (a double click on "Tovább" runs the
 // step once), it stays painted with its buttons disabled, the busy cursor and the elapsed time
 // while the setup program or a restore runs, and closing it asks before a step is abandoned.
+#include "StandInSetup.h"
 #include "WindowFixture.h"
 #include "installer/uMerkantInstall.h"
 #include "platform/sql/ScriptedBackend.h"
@@ -10,8 +11,8 @@
 #include "support/AppFixture.h"
 
 #include <QDir>
-#include <QLineEdit>
 #include <QFile>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,11 +20,13 @@
 #include <QTest>
 #include <QThread>
 
-#include <fcntl.h>
 #include <future>
-#include <sys/stat.h>
 #include <thread>
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -100,20 +103,36 @@ protected:
     {
         setup = w->wizard().fields().edtSQLEXPREXE;
         ASSERT_TRUE(QDir().mkpath(QFileInfo(setup).path()));
+#ifdef Q_OS_WIN
+        // The stand-in program runs until the release file appears.
+        ASSERT_TRUE(QFile::copy(standInSetupSource(), setup));
+        qputenv("FAKE_SETUP_RELEASE", QDir::toNativeSeparators(setup + ".release").toLocal8Bit());
+#else
         ASSERT_TRUE(QFile::copy(MERKANT_INSTALLER_FIXTURES "/blocking-setup.sh", setup));
         QFile::setPermissions(setup, QFile::permissions(setup) | QFileDevice::ExeOwner);
         ASSERT_EQ(mkfifo(QFile::encodeName(setup + ".release").constData(), 0600), 0);
+#endif
         w->wizard().setCommandRunner({});
         // A password the server's policy accepts, so that the setup starts without a question.
         child<QLineEdit>("edtSAPWD")->setText(QStringLiteral("Titok-2019"));
     }
-    bool setupRunning() const { return !setup.isEmpty() && QFile::exists(setup + ".args"); }
+    bool setupRunning() const
+    {
+        return !setup.isEmpty() && QFile::exists(setup + ".args");
+    }
     // Lets the stand-in end: the line is written as soon as it opens its end of the pipe (the
     // writer is joined when the test ends).
     void releaseSetup()
     {
         if (setup.isEmpty() || releaser.joinable())
             return;
+#ifdef Q_OS_WIN
+        QFile release(setup + ".release");
+        if (release.open(QIODevice::WriteOnly))
+            release.close();
+        qunsetenv("FAKE_SETUP_RELEASE");
+        releaser = std::thread([]{});
+#else
         releaser = std::thread([path = QFile::encodeName(setup + ".release")] {
             const int fd = ::open(path.constData(), O_WRONLY);
             if (fd >= 0) {
@@ -121,6 +140,7 @@ protected:
                 ::close(fd);
             }
         });
+#endif
     }
 
     // What the window showed at one moment of a step.

@@ -19,6 +19,7 @@ struct RunResult {
 RunResult runScript(const QStringList& arguments)
 {
     RunResult r;
+
     QTemporaryDir bin;
     EXPECT_TRUE(bin.isValid());
     const QString log = bin.filePath("ran.log");
@@ -48,8 +49,17 @@ RunResult runScript(const QStringList& arguments)
     return r;
 }
 
+#ifdef Q_OS_WIN
+#define SKIP_ON_WINDOWS()                                                                          \
+    GTEST_SKIP() << "scripts/run.sh is the Linux start script (bash, apt-get, a display server); " \
+                    "Windows gets the distributable folder instead"
+#else
+#define SKIP_ON_WINDOWS() static_cast<void>(0)
+#endif
+
 TEST(RunScript, WithoutADisplayItSaysSoFirstAndBuildsNothing)
 {
+    SKIP_ON_WINDOWS();
     const RunResult r = runScript({});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.errors.startsWith("No display is available")) << r.errors.toStdString();
@@ -71,6 +81,7 @@ TEST(RunScript, TheSampleProgramToo)
 
 TEST(RunScript, BuildOnlyBuildsWithoutADisplay)
 {
+    SKIP_ON_WINDOWS();
     // The stand-ins fail, so the script stops at the first of them (apt-get when a package is
     // missing, else cmake); what matters is that it went on to install and build.
     const RunResult r = runScript({"--build-only"});

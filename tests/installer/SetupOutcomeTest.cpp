@@ -4,6 +4,7 @@
 // a runner that reports them.
 #include "installer/SetupOutcome.h"
 #include "ScopedEnv.h"
+#include "StandInSetup.h"
 #include "installer/InstallWizard.h"
 #include "runtime/Globals.h"
 #include "runtime/uGlobalDB.h"
@@ -59,7 +60,7 @@ protected:
         const QString path = wizard->fields().edtSQLEXPREXE;
         QDir().mkpath(QFileInfo(path).path());
         QFile::remove(path);
-        ASSERT_TRUE(QFile::copy(MERKANT_INSTALLER_FIXTURES "/fake-setup.sh", path));
+        ASSERT_TRUE(QFile::copy(standInSetupSource(), path));
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
     }
 

@@ -1,6 +1,7 @@
 // The install and removal steps run for real through RunCommand against a stand-in setup program
 // that writes down the arguments it received; and the first step against a machine without any
 // SQL Server, through the real connection backend.
+#include "StandInSetup.h"
 #include "installer/InstallWizard.h"
 #include "installer/InstallerSettings.h"
 #include "runtime/Globals.h"
@@ -38,7 +39,7 @@ protected:
     static void placeSetup(const QString& path)
     {
         QDir().mkpath(QFileInfo(path).path());
-        ASSERT_TRUE(QFile::copy(MERKANT_INSTALLER_FIXTURES "/fake-setup.sh", path));
+        ASSERT_TRUE(QFile::copy(standInSetupSource(), path));
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
     }
 

@@ -2,6 +2,7 @@
 // against the scripted backend and the stand-in setup program, one per exit code.
 #include "ScopedEnv.h"
 #include "ScriptedWizardFixture.h"
+#include "StandInSetup.h"
 #include "installer/SaPasswordPolicy.h"
 #include "installer/UnattendedOptions.h"
 #include "installer/UnattendedSetup.h"
@@ -56,7 +57,7 @@ protected:
         setupPath = path;
         QDir().mkpath(QFileInfo(path).path());
         QFile::remove(path);
-        ASSERT_TRUE(QFile::copy(MERKANT_INSTALLER_FIXTURES "/fake-setup.sh", path));
+        ASSERT_TRUE(QFile::copy(standInSetupSource(), path));
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
         if (installs)
             env.set("FAKE_SETUP_MARKER", marker.toLocal8Bit());
@@ -65,13 +66,14 @@ protected:
     bool setupRan() const { return QFile::exists(setupPath + ".args"); }
 
     // Runs the unattended mode with a command line; the printed lines land in out and err.
-    int run(const QStringList& arguments)
+    int run(const QStringList& arguments, InstallWizard::CommandRunner runner = {})
     {
         outText.clear();
         errText.clear();
         QTextStream out(&outText);
         QTextStream err(&errText);
-        UnattendedSetup setup(*fGlobalDB->mscMaster, *fGlobalDB->mscMerkant, out, err);
+        UnattendedSetup setup(*fGlobalDB->mscMaster, *fGlobalDB->mscMerkant, out, err,
+                              std::move(runner));
         return setup.run(UnattendedOptions::parse(arguments), programDir() + "/merkant-install");
     }
 
@@ -247,6 +249,65 @@ TEST_F(UnattendedTest, EveryOutcomeHasItsExitCode)
     QDir(ConfigFilePath()).removeRecursively();
 }
 
+// A setup program that is missing or does not start ends the run with one line that says so and
+// its own exit code: the wizard would report "MSSQL telepítés befejezve!" for a setup that never
+// ran, and the run would end as if the server did not answer after it.
+TEST_F(UnattendedTest, SetupMissingOrNotStartedEndsTheRunWithOneLine)
+{
+    const QString path = ProgramDir + "install" + QDir::separator() + "SQLEXPR.EXE";
+    int runs = 0;
+    const InstallWizard::CommandRunner refused = [&](const QString&, bool, bool, bool) {
+        ++runs;
+        return CommandOutcome(false);
+    };
+    const struct {
+        const char* name;
+        bool placed;
+        InstallWizard::CommandRunner runner;
+        int rc;
+        QString errLine;
+        int runs;
+    } cases[] = {
+        {"missing", false, refused, UnattendedSetup::BadOptions,
+         "Az MSSQL telepítő programja nem található: " + path, 0},
+        {"notStarted", true, refused, UnattendedSetup::SetupNotStarted,
+         "Az MSSQL telepítő programja nem indítható: " + path, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (c.placed)
+            placeSetup(true);
+        runs = 0;
+        const int rc = run(
+            QStringList{kProgram, "--unattended", "--sa-password-file", passwordFile}, c.runner);
+        EXPECT_EQ(rc, c.rc) << outText.toStdString();
+        EXPECT_EQ(errText, c.errLine + "\n");
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_FALSE(outLines().contains("MSSQL telepítés befejezve!")) << outText.toStdString();
+        EXPECT_EQ(outLines().last(), UnattendedSetup::resultLine(c.rc));
+        EXPECT_FALSE(QFile::exists(ConfigFilePath()));
+        EXPECT_FALSE(setupRan());
+    }
+}
+
+// The same through the real process start: a file that the system refuses to start.
+TEST_F(UnattendedTest, SetupThatCannotBeStartedEndsTheRunWithOneLine)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows starts the setup through cmd.exe's start command, which opens any "
+                    "file by its type: there is no file that the interpreter refuses to start "
+                    "while the interpreter itself starts (covered with a refusing runner above)";
+#endif
+    placeSetup(true);
+    QFile::setPermissions(setupPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const int rc = run(QStringList{kProgram, "--unattended", "--sa-password-file", passwordFile});
+    EXPECT_EQ(rc, UnattendedSetup::SetupNotStarted) << outText.toStdString();
+    EXPECT_EQ(errText, "Az MSSQL telepítő programja nem indítható: " + setupPath + "\n");
+    EXPECT_FALSE(outLines().contains("MSSQL telepítés befejezve!")) << outText.toStdString();
+    EXPECT_FALSE(setupRan());
+}
+
 // A password that the server's policy refuses stops the run before the setup starts, unless the
 // command line accepts it.
 TEST_F(UnattendedTest, WeakPasswordStopsBeforeTheSetup)
@@ -345,7 +406,7 @@ TEST(UnattendedOptionsTest, ModeHelpAndValues)
           "--db-folder <mappa>", "--backup <fájl>", "--setup <fájl>", "--sa-password-file <fájl>",
           "--sa-password-env <változó>", "--weak-password-ok", "--close-sessions", "-h, --help"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(option))) << option;
-    for (int rc = 0; rc <= 6; ++rc)
+    for (int rc = 0; rc <= 7; ++rc)
         EXPECT_TRUE(text.contains(QString("  %1  ").arg(rc))) << rc;
 
     const UnattendedOptions o = UnattendedOptions::parse(

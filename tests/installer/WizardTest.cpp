@@ -729,7 +729,7 @@ TEST_F(WizardTest, BrowseButtons)
     wizard->bbtnTallozDbClick();
     EXPECT_EQ(wizard->fields().edtMdf, mdf);
     wizard->bbtnTallozDbClick();
-    EXPECT_EQ(wizard->fields().edtMdf, "/srv/adat");
+    EXPECT_EQ(wizard->fields().edtMdf, QDir::toNativeSeparators("/srv/adat"));
     const auto browse = dialogs.texts(FakeDialogs::Kind::BrowseFolder);
     EXPECT_EQ(browse, QStringList({"Adatbázs fájlok helye:", "Adatbázs fájlok helye:"}));
 }

@@ -14,6 +14,12 @@
 namespace {
 
 const QString binary = QStringLiteral(MERKANT_INSTALL_BINARY);
+// The program's file name in the test's program folder, as the system names programs.
+#ifdef Q_OS_WIN
+const QString programFile = QStringLiteral("merkant-install.exe");
+#else
+const QString programFile = QStringLiteral("merkant-install");
+#endif
 const QString expectedVersion = QStringLiteral("Ver.:%1.%2.%3.%4.")
                                     .arg(MERKANT_VERSION_MAJOR)
                                     .arg(MERKANT_VERSION_MINOR)
@@ -22,6 +28,9 @@ const QString expectedVersion = QStringLiteral("Ver.:%1.%2.%3.%4.")
 
 TEST(Program, WithoutADisplayItSaysHowToRunItAndStops)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows always has its window system: there is no start without a display";
+#endif
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -56,16 +65,16 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tempDir.isValid());
-        ASSERT_TRUE(QFile::copy(binary, tempDir.path() + "/merkant-install"));
+        ASSERT_TRUE(QFile::copy(binary, tempDir.path() + "/" + programFile));
         setServices({&waiter, &keys, &dialogs, &clock});
-        CreateFamilyObjects(tempDir.path() + "/merkant-install");
+        CreateFamilyObjects(tempDir.path() + "/" + programFile);
     }
 };
 
 TEST_F(ProgramWindow, TheProgramCarriesItsVersion)
 {
     EXPECT_EQ(ProgramName, "merkant-install");
-    EXPECT_EQ(GetVersionString(ProgramDir + ProgramName), expectedVersion);
+    EXPECT_EQ(GetVersionString(ProgramDir + programFile), expectedVersion);
     EXPECT_EQ(VersionCode, VersionToCode(expectedVersion));
 }
 

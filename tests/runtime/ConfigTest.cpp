@@ -99,10 +99,18 @@ TEST_F(ConfigTest, HungarianTextIsStoredInWindows1250)
     EXPECT_EQ(Param0, "árvíztűrő tükörfúrógép");
 }
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#define SKIP_WITHOUT_LETTER_CASE()                                                                 \
+    GTEST_SKIP() << "Windows file names ignore the letter case, so the lower-cased path is the "   \
+                    "file itself"
+#else
+#define SKIP_WITHOUT_LETTER_CASE() static_cast<void>(0)
+#endif
+
 // The family lower-cases the whole path; a program folder with capitals must still work.
 TEST_F(ConfigTest, ProgramFolderWithCapitalsKeepsItsCase)
 {
+    SKIP_WITHOUT_LETTER_CASE();
     QDir(tempDir.path()).mkpath("Merkant/Prog");
     ProgramDir = path("Merkant/Prog/");
     EXPECT_EQ(ConfigFilePath(), path("Merkant/Prog/config.ini"));
@@ -115,6 +123,7 @@ TEST_F(ConfigTest, ProgramFolderWithCapitalsKeepsItsCase)
 
 TEST_F(ConfigTest, AFileNamedInCapitalsIsFound)
 {
+    SKIP_WITHOUT_LETTER_CASE();
     writeBytes(path("CONFIG.INI"), "[MSSQL]\r\nPARAM0=fromwindows\r\n");
     EXPECT_EQ(ConfigFilePath(), path("CONFIG.INI"));
     ConfigRead("MSSQL");
@@ -123,6 +132,7 @@ TEST_F(ConfigTest, AFileNamedInCapitalsIsFound)
 
 TEST_F(ConfigTest, TheLowerCasedPathWinsWhenAFileIsThere)
 {
+    SKIP_WITHOUT_LETTER_CASE();
     // A base folder whose path is all lower case, as the family's lower-casing needs.
     const QString base = QDir::tempPath().toLower() + "/merkant-config-" +
                          QString::number(QCoreApplication::applicationPid());
@@ -135,7 +145,6 @@ TEST_F(ConfigTest, TheLowerCasedPathWinsWhenAFileIsThere)
     EXPECT_EQ(Param0, "lower");
     QDir(base).removeRecursively();
 }
-#endif
 
 TEST_F(ConfigTest, WriteErrorsReachTheCaller)
 {

@@ -32,8 +32,16 @@ protected:
     }
 };
 
+// The versions below are written as the block that other systems link into a program.
+[[maybe_unused]] constexpr const char* kBlockNotOnWindows =
+    "Windows reads the version resource (fileversion_test and program_tests read real programs "
+    "there), not the block written here";
+
 TEST_F(EnvironmentTest, VersionStringOfAFileWithAVersion)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << kBlockNotOnWindows;
+#endif
     struct Case {
         platform::FileVersion version;
         const char* text;
@@ -59,6 +67,9 @@ TEST_F(EnvironmentTest, VersionStringOfAFileWithAVersion)
 
 TEST_F(EnvironmentTest, AFileWithoutAVersionGivesAnEmptyTextAndKeepsTheValues)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << kBlockNotOnWindows;
+#endif
     writeBytes(path("prog.exe"), QByteArray(100, 'x') + platform::fileVersionBlock({1, 0, 5, 12}));
     GetVersionString(path("prog.exe"));
     writeBytes(path("plain.exe"), "no version here");

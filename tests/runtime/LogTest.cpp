@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/text/Cp1250.h"
+#include "runtime/Workstation.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ TEST_F(LogTest, FileNameFollowsTheDateAndTerminalSwitches)
         WriteLog(2, "sor", c.withDate, c.withTerminal);
         EXPECT_TRUE(QFile::exists(path(QStringLiteral("txt/") + c.name))) << c.name;
         EXPECT_EQ(LogFilePath(c.withDate, c.withTerminal),
-                  ProgramDir + "txt/" + QString::fromLatin1(c.name));
+                  ProgramDir + "txt" + PlatformSep() + QString::fromLatin1(c.name));
     }
 }
 

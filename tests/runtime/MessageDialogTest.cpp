@@ -165,6 +165,10 @@ TEST(MessageDialog, WindowPanelLabelsAndButtonsCarryTheFamilysNamesFontsAndColou
 
 TEST(MessageDialog, YesNoButtonsAreSizedAndPlacedByTheirLength)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the places are measured with the Linux fonts; under Wine Qt's Windows font "
+                    "resolves to an arbitrary host font of other widths";
+#endif
     TEMsg msg;
     Seen seen;
     const int result = showMsg(msg, "Folytatja?", platform::MsgKind::Confirmation, "&Igen;&Nem",

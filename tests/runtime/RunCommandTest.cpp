@@ -45,8 +45,18 @@ TEST_F(RunCommandTest, MissingProgramIsSilentWhenHidden)
     EXPECT_TRUE(dialogs.records.empty());
 }
 
+#ifdef Q_OS_WIN
+#define SKIP_THE_SHELL_ON_WINDOWS()                                                                \
+    GTEST_SKIP()                                                                                   \
+        << "the program is the POSIX shell; on Windows the real programs are the stand-in "        \
+           "setup program (installer_setup_run_test, installer_alive_window_test)"
+#else
+#define SKIP_THE_SHELL_ON_WINDOWS() static_cast<void>(0)
+#endif
+
 TEST_F(RunCommandTest, WaitsForARealProgramToEnd)
 {
+    SKIP_THE_SHELL_ON_WINDOWS();
     // The file appears only after the program's pause: with Wait it is there on return.
     const QString marker = dir.filePath("ended");
     const QString script = "sleep 0.3; echo x > " + marker;
@@ -59,6 +69,7 @@ TEST_F(RunCommandTest, WaitsForARealProgramToEnd)
 
 TEST_F(RunCommandTest, WithoutWaitReturnsWhileTheProgramRuns)
 {
+    SKIP_THE_SHELL_ON_WINDOWS();
     // The program waits for a file the test creates only after RunCommand has returned.
     const QString go = dir.filePath("go");
     const QString done = dir.filePath("done");

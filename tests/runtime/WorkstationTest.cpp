@@ -56,15 +56,17 @@ TEST_F(WorkstationTest, MakerWorkstationsComeFromTheSettingsFile)
     EXPECT_TRUE(IsMakerWorkstation({}, true));
 }
 
-#ifndef Q_OS_WIN
 TEST_F(WorkstationTest, ProgramNameDropsAnExtensionOnlyWhenThereIsOne)
 {
     EXPECT_EQ(ProgramNameFromFile("setup.exe"), "setup");
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "a Windows program's file name always ends in its extension, which the family "
+                    "drops as four characters";
+#endif
     EXPECT_EQ(ProgramNameFromFile("merkant-install"), "merkant-install");
     EXPECT_EQ(ProgramNameFromFile("abc"), "abc");
     EXPECT_EQ(ProgramNameFromFile(".hidden"), ".hidden");
 }
-#endif
 
 TEST_F(WorkstationTest, ProgramStateFromTheExecutablePath)
 {

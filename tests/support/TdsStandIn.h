@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "support/HostPath.h"
+
 // A SQL Server stand-in on 127.0.0.1 that speaks the TDS protocol (tests/fixtures/tds), started
 // for one test and stopped with it. It answers only the statements the test scripted and writes
 // down every statement it received.
@@ -30,9 +32,9 @@ public:
         scriptPath_ = dir_.filePath("script.json");
         logPath_ = dir_.filePath("log.jsonl");
         setScript({});
-        QStringList args{QStringLiteral(MERKANT_FIXTURES_DIR "/tds/tds_server.py"),
-                         "--script", scriptPath_, "--log", logPath_, "--login", login,
-                         "--password", password};
+        const QString script = QStringLiteral(MERKANT_FIXTURES_DIR "/tds/tds_server.py");
+        QStringList args{script, "--script", HostPath(scriptPath_), "--log", HostPath(logPath_)};
+        args << "--login" << login << "--password" << password;
         if (!browserInstance.isEmpty())
             args << "--browser-instance" << browserInstance;
         process_.setStandardErrorFile(dir_.filePath("stderr.txt"));

@@ -77,9 +77,12 @@ TEST_F(TransferRules, ListFileKeepsEveryFieldAndIsPrivate)
     t.post();
     const QString file = path(ListFileName);
     SaveListFile(t, file);
+#ifndef Q_OS_WIN // Windows keeps who may read a file in its access list, which these bits do not
+                 // show
     EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
                                                QFileDevice::WriteGroup | QFileDevice::WriteOther),
               QFileDevice::Permissions());
+#endif
     platform::MemTable back;
     back.loadFromFile(file);
     EXPECT_EQ(fieldNames(back), fieldNames(t));

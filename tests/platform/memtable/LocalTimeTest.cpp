@@ -53,6 +53,10 @@ void expectSameLocal(const QDateTime& read, const QDateTime& fresh, const QStrin
 
 TEST(MemTableLocalTime, RepeatedReadsMatchQtAcrossDaylightSavingChanges)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the zone is chosen through the TZ variable, which Windows' own time zone "
+                    "functions (and Qt on Windows) do not read";
+#endif
     ZoneGuard zone("Europe/Budapest");
     // Winter, summer, the last second before the spring gap and the hour after it, the autumn
     // hour that occurs twice, the hour after it, and the family's day zero.

@@ -18,11 +18,13 @@
 #include <fcntl.h>
 #include <functional>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifndef _WIN32
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 using namespace platform;
 
@@ -72,6 +74,7 @@ SaveOutcome notInjected(int err)
     return o;
 }
 
+#ifndef _WIN32
 // Fills the file system of the folder up to the last byte.
 void fillDisk(const QString& dir)
 {
@@ -172,11 +175,17 @@ SaveOutcome saveUnderFault(const SaveCase& c, const QString& dir)
         QString::fromUtf8(report.mid(parts[0].size() + parts[1].size() + parts[2].size() + 3));
     return o;
 }
+#endif
 
 class SaveFault : public ::testing::TestWithParam<SaveCase> {};
 
 TEST_P(SaveFault, FailsWithTheSystemsReasonAndKeepsTheOldFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the faults are put in place in a child process made with fork() (a file size "
+                    "limit, a small file system of its own, a user without rights), which Windows "
+                    "does not have";
+#else
     QTemporaryDir dir;
     const SaveOutcome o = saveUnderFault(GetParam(), dir.path());
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -191,6 +200,7 @@ TEST_P(SaveFault, FailsWithTheSystemsReasonAndKeepsTheOldFile)
         << o.message.toStdString();
     EXPECT_TRUE(o.oldKept);
     EXPECT_EQ(o.files, QStringList{"tabla.cds"}); // no temporary file left behind
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 using platform::FtpError;
 using platform::FtpSession;
@@ -394,6 +396,10 @@ TEST_F(FtpSessionTest, LoginFaultsFail)
 
 TEST_F(FtpSessionTest, FullDiskLeavesNoPartialFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no per-process file size limit (RLIMIT_FSIZE) to make the "
+                    "download fail as on a full disk";
+#else
     session.connect();
     writeFile(local("keep.zip"), "older copy");
     std::signal(SIGXFSZ, SIG_IGN);
@@ -412,6 +418,7 @@ TEST_F(FtpSessionTest, FullDiskLeavesNoPartialFile)
     EXPECT_TRUE(failed);
     EXPECT_EQ(readFile(local("keep.zip")), "older copy");
     EXPECT_EQ(QDir(localDir.path()).entryList(QDir::Files), QStringList({"keep.zip"}));
+#endif
 }
 
 TEST_F(FtpSessionTest, OperationsNeedAConnection)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/HostPath.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QString>
@@ -18,7 +20,7 @@ public:
         if (!dir_.isValid())
             return false;
         proc_.setProgram(QStringLiteral("/usr/bin/python3"));
-        proc_.setArguments({script_, dir_.path()});
+        proc_.setArguments({script_, HostPath(dir_.path())});
         proc_.setProcessChannelMode(QProcess::SeparateChannels);
         proc_.start();
         if (!proc_.waitForStarted(10000))

@@ -23,6 +23,10 @@ QString putFile(const QTemporaryDir& dir, const QString& name, const QByteArray&
 
 constexpr int kMiB = 1 << 20;
 
+[[maybe_unused]] constexpr const char* kBlockNotOnWindows =
+    "Windows reads the version resource through the Windows API, not the block that other "
+    "systems link into a program";
+
 } // namespace
 
 TEST(FileVersion, ReadsTheVersionLinkedIntoAProgram)
@@ -61,6 +65,9 @@ TEST(FileVersion, FilesWithoutAVersionGiveNone)
 
 TEST(FileVersion, FindsTheBlockAnywhereInALargeFile)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << kBlockNotOnWindows;
+#endif
     QTemporaryDir dir;
     const FileVersion v{7, 8, 9, 10};
     const QByteArray block = fileVersionBlock(v);
@@ -79,6 +86,9 @@ TEST(FileVersion, FindsTheBlockAnywhereInALargeFile)
 
 TEST(FileVersion, SkipsADamagedBlockAndTakesTheNextGoodOne)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << kBlockNotOnWindows;
+#endif
     QTemporaryDir dir;
     QByteArray damaged = fileVersionBlock({1, 1, 1, 1});
     damaged[20] = char(damaged[20] + 1);

@@ -256,6 +256,7 @@ TEST(IniFileOnDisk, FailedSaveRaisesAnErrorAndLeavesTheOldFile)
     putFile(path, old);
 
     // The disk fills up while the new file is written.
+    MERKANT_SKIP_WITHOUT_FILE_SIZE_LIMIT();
     {
         IniFile ini(path);
         ini.writeString("MSSQL", "PARAM1", QString::fromLatin1(QByteArray(20000, 'x')));

@@ -206,11 +206,19 @@ TEST_F(ProcessStartTest, MissingProgramReportsFileNotFound)
         EXPECT_FALSE(r.started);
         EXPECT_EQ(r.error, 2);
     }
+#ifdef Q_OS_WIN
+    // The real command interpreter starts; its start command then reports the missing program.
+    const auto r = Process::start("cmd.exe /c Start /wait merkant-no-such-program-xyz /qb", false,
+                                  false, true);
+    EXPECT_TRUE(r.started);
+    EXPECT_NE(r.exitCode, 0);
+#else
     // Not on the search path either, also behind the command interpreter prefix.
     const auto r = Process::start("cmd.exe /c Start /wait merkant-no-such-program-xyz /qb", false,
                                   false, true);
     EXPECT_FALSE(r.started);
     EXPECT_EQ(r.error, 2);
+#endif
 }
 
 TEST_F(ProcessStartTest, FileThatIsNotExecutableReportsAccessDenied)
@@ -221,11 +229,20 @@ TEST_F(ProcessStartTest, FileThatIsNotExecutableReportsAccessDenied)
     f.close();
     const auto r = Process::start(f.fileName(), true, false, true);
     EXPECT_FALSE(r.started);
+#ifdef Q_OS_WIN
+    EXPECT_EQ(r.error, 193); // ERROR_BAD_EXE_FORMAT: Windows has no execute permission
+#else
     EXPECT_EQ(r.error, 5);
+#endif
 }
 
 TEST_F(ProcessStartTest, WaitsForTheProgramFoundOnTheSearchPath)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "runs the POSIX shell from the search path; on Windows the wait behind "
+                    "\"cmd.exe /c Start /wait\" is checked with the stand-in setup program "
+                    "(installer_setup_run_test)";
+#endif
     // The marker is written only after a pause: when start returns, it must be there.
     const QString marker = path("done");
     const QString line = "cmd.exe /c Start \"\" /wait sh -c " +
@@ -237,13 +254,22 @@ TEST_F(ProcessStartTest, WaitsForTheProgramFoundOnTheSearchPath)
 
 TEST_F(ProcessStartTest, ExitCodeIsNotJudged)
 {
+#ifdef Q_OS_WIN
+    const auto r = Process::start("cmd.exe /c exit 7", false, false, true);
+    EXPECT_EQ(r.exitCode, 7);
+#else
     const auto r = Process::start("sh -c \"exit 7\"", false, false, true);
+#endif
     EXPECT_TRUE(r.started);
     EXPECT_EQ(r.error, 0);
 }
 
 TEST_F(ProcessStartTest, ProgramPathStartsWithoutArguments)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the program that counts its arguments is a POSIX shell script, and Windows "
+                    "starts no script as a program";
+#endif
     // A program path with a blank is taken whole, not split.
     QDir().mkpath(path("with blank"));
     const QString script = path("with blank/prog.sh");

@@ -40,6 +40,19 @@ TEST(SystemInfo, ArchitectureNamesSay64BitOrNot)
 TEST(SystemInfo, ThisMachine)
 {
     EXPECT_FALSE(computerName().isEmpty());
+#ifdef Q_OS_WIN
+    // The computer's NetBIOS name: the host name in capitals, at most 15 characters.
+    EXPECT_EQ(computerName().compare(QSysInfo::machineHostName().section(u'.', 0, 0).left(15),
+                                     Qt::CaseInsensitive),
+              0)
+        << computerName().toStdString();
+    EXPECT_FALSE(userName().isEmpty());
+    const OsVersion v = osVersion();
+    EXPECT_EQ(v.family, OsFamily::WinNT);
+    EXPECT_GE(v.major, 5);
+    EXPECT_GT(v.build, 0);
+    EXPECT_TRUE(osIs64Bit()); // a 64-bit program runs on 64-bit Windows only
+#else
     EXPECT_EQ(computerName(), QSysInfo::machineHostName());
     EXPECT_FALSE(userName().isEmpty());
 
@@ -52,4 +65,5 @@ TEST(SystemInfo, ThisMachine)
     EXPECT_EQ(v.build, 0);
 
     EXPECT_EQ(osIs64Bit(), isArchitecture64Bit(QSysInfo::currentCpuArchitecture()));
+#endif
 }

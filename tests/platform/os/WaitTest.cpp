@@ -11,9 +11,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace platform;
 
@@ -85,21 +87,31 @@ class ProcessWait : public ::testing::Test {
 protected:
     void SetUp() override
     {
+#ifdef Q_OS_WIN
+        GTEST_SKIP() << "the waited-for program is a POSIX shell reading a named pipe; on Windows "
+                        "the wait in slices runs with the stand-in setup program that runs until "
+                        "released (installer_alive_window_test)";
+#else
         ASSERT_TRUE(dir.isValid());
         fifo = dir.filePath("release");
         ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         command = "/bin/sh -c \"read x < '" + fifo + "'\"";
+#endif
     }
     // Opens the pipe for writing, which lets the program's read end; false while it has not
     // opened its end yet.
     bool release()
     {
+#ifdef Q_OS_WIN
+        return false;
+#else
         const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
         if (fd < 0)
             return false;
         const ssize_t n = ::write(fd, "x\n", 2);
         ::close(fd);
         return n == 2;
+#endif
     }
     QTemporaryDir dir;
     QString fifo;
@@ -124,12 +136,14 @@ TEST_F(ProcessWait, AnExceptionOfTheCallbackEndsTheWaitAndTheProgramRunsOn)
 {
     struct GiveUp {};
     EXPECT_THROW(Process::start(command, false, true, true, [] { throw GiveUp{}; }), GiveUp);
+#ifndef Q_OS_WIN
     // It cannot have ended: nothing was written to its pipe yet. Let it end now: opening the
     // pipe for writing returns as soon as the program has opened its end for reading.
     const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(::write(fd, "x\n", 2), 2);
     ::close(fd);
+#endif
 }
 
 } // namespace

@@ -54,6 +54,54 @@ TEST(OdbcBackend, ConnectionStringQuotesValuesWithBraces)
     EXPECT_FALSE(ms.contains("TDS_Version"));
 }
 
+// Each of Microsoft's drivers takes the same keys; those from version 18 on encrypt by default and
+// check the certificate, which a fresh SQL Server Express signs itself.
+TEST(OdbcBackend, ConnectionStringOfEachMicrosoftDriver)
+{
+    ConnectionSettings s;
+    s.database = "merkant";
+    s.username = "sa";
+    s.password = "x";
+    const char* const tail = "DATABASE={merkant};UID={sa};PWD={x};";
+    const struct {
+        const char* driver;
+        const char* extra;
+    } cases[] = {
+        {"ODBC Driver 18 for SQL Server", "Encrypt=Yes;TrustServerCertificate=Yes;"},
+        {"ODBC Driver 19 for SQL Server", "Encrypt=Yes;TrustServerCertificate=Yes;"},
+        {"ODBC Driver 17 for SQL Server", ""},
+        {"ODBC Driver 11 for SQL Server", ""},
+        {"SQL Server Native Client 11.0", ""},
+        {"SQL Server", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OdbcBackend::connectionString(c.driver, "gep", 1433, s),
+                  QString("DRIVER={%1};SERVER={gep,1433};%2%3").arg(c.driver, c.extra, tail));
+}
+
+TEST(OdbcBackend, PreferredDriverIsTheNewestInstalled)
+{
+    const struct {
+        QStringList installed;
+        const char* chosen;
+    } cases[] = {
+        {{"SQL Server", "ODBC Driver 17 for SQL Server", "ODBC Driver 18 for SQL Server"},
+         "ODBC Driver 18 for SQL Server"},
+        {{"SQL Server", "ODBC Driver 13 for SQL Server", "ODBC Driver 13.1 for SQL Server"},
+         "ODBC Driver 13.1 for SQL Server"},
+        {{"Microsoft Access Driver (*.mdb)", "SQL Server Native Client 11.0", "SQL Server"},
+         "SQL Server Native Client 11.0"},
+        {{"SQL Server", "FreeTDS"}, "SQL Server"},
+        {{"sql server"}, "SQL Server"},
+        {{"FreeTDS", "PostgreSQL Unicode"}, "FreeTDS"},
+        {{"PostgreSQL Unicode"}, "SQL Server"},
+        {{}, "SQL Server"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OdbcBackend::preferredDriver(c.installed), c.chosen)
+            << c.installed.join(", ").toStdString();
+}
+
 TEST(OdbcBackend, FailureSentenceNamesServerInstanceAndKnownPort)
 {
     const struct {
@@ -80,7 +128,9 @@ TEST(OdbcBackend, DriverNameIsASetting)
     EXPECT_EQ(OdbcBackend::driverName(), "Mas Driver");
     OdbcBackend::setDriverName({});
 #ifdef Q_OS_WIN
-    EXPECT_EQ(OdbcBackend::driverName(), "ODBC Driver 17 for SQL Server");
+    const QStringList installed = OdbcBackend::installedDrivers();
+    EXPECT_EQ(OdbcBackend::driverName(), OdbcBackend::preferredDriver(installed))
+        << installed.join(", ").toStdString();
 #else
     EXPECT_EQ(OdbcBackend::driverName(), "FreeTDS");
 #endif
@@ -107,8 +157,8 @@ TEST(SqlBrowser, RefusesAPortThatIsNoTcpPort)
 {
     // A port beyond 16 bits must not wrap around to one nobody announced (70000 - 65536 = 4464).
     const std::pair<const char*, quint16> cases[] = {
-        {"70000", 0}, {"65536", 0}, {"4294967297", 0}, {"-1", 0}, {"14x33", 0}, {"", 0},
-        {"65535", 65535}, {" 1433 ", 1433}};
+        {"70000", 0}, {"65536", 0}, {"4294967297", 0}, {"-1", 0},
+        {"14x33", 0}, {"", 0},      {"65535", 65535},  {" 1433 ", 1433}};
     for (const auto& [port, expected] : cases) {
         SCOPED_TRACE(port);
         EXPECT_EQ(SqlBrowser::parseTcpPort(
@@ -124,7 +174,10 @@ TEST(SqlBrowser, TakesTheTextOfAnAnswerDatagramOnly)
     EXPECT_EQ(SqlBrowser::answerText(QByteArray("\x05\xff\xfftcp;1;;", 10)), "tcp;1;;");
     EXPECT_TRUE(SqlBrowser::answerText(QByteArray("\x05\x00\x00", 3)).isEmpty());
     EXPECT_FALSE(SqlBrowser::answerText(QByteArray("\x05\x00\x00", 3)).isNull());
-    EXPECT_TRUE(SqlBrowser::answerText(QByteArray("\x04\x03\x00" "abc", 6)).isNull());
+    EXPECT_TRUE(SqlBrowser::answerText(QByteArray("\x04\x03\x00"
+                                                  "abc",
+                                                  6))
+                    .isNull());
     EXPECT_TRUE(SqlBrowser::answerText(QByteArray("\x05\x03", 2)).isNull());
 }
 

@@ -146,6 +146,7 @@ TEST(Cp1250File, FailedWriteRaisesAnErrorAndKeepsTheOldFile)
     // The disk fills up half-way through the new contents.
     const QString path = dir.filePath("regi.txt");
     putFile(path, "old contents\r\n");
+    MERKANT_SKIP_WITHOUT_FILE_SIZE_LIMIT();
     {
         FileSizeLimit limit(4096);
         EXPECT_THROW(writeCp1250File(path, QString(10000, u'ő')), Error);

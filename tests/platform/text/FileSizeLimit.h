@@ -1,5 +1,20 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+// Windows has no file size limit per process: a test that needs one ends here, skipped.
+#define MERKANT_SKIP_WITHOUT_FILE_SIZE_LIMIT()                                                     \
+    GTEST_SKIP() << "Windows has no per-process file size limit (RLIMIT_FSIZE) to make a write "   \
+                    "fail as on a full disk"
+
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(long long) {}
+};
+#else
+#define MERKANT_SKIP_WITHOUT_FILE_SIZE_LIMIT() static_cast<void>(0)
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -27,3 +42,4 @@ private:
     rlimit old_{};
     void (*oldHandler_)(int) = nullptr;
 };
+#endif

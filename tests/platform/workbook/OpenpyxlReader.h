@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include "support/HostPath.h"
+
 // What an independent reader (openpyxl, run by the distribution's Python) sees in a workbook:
 // {"sheets": [...], "cells": {sheet: {"A1": {"v", "t", "fmt", "bold"}}}, "widths": {sheet:
 // {letter: width}}, "size": {sheet: [rows, columns]}, "tables": {sheet: {name: range}},
@@ -22,7 +24,7 @@
 inline QJsonObject ReadWithOpenpyxl(const QString& path, bool values = false)
 {
     QProcess p;
-    QStringList args{QStringLiteral(MERKANT_FIXTURES_DIR "/export/read_xlsx.py"), path};
+    QStringList args{QStringLiteral(MERKANT_FIXTURES_DIR "/export/read_xlsx.py"), HostPath(path)};
     if (values)
         args << QStringLiteral("--values");
     p.start(QStringLiteral("/usr/bin/python3"), args);

@@ -14,8 +14,10 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 #include <zip.h>
 
 using namespace platform;
@@ -312,6 +314,10 @@ TEST_F(Workbooks, RefusalsLeaveTheFileAsItWas)
 // claimed size is never allocated (it used to be, before the part was read).
 TEST_F(Workbooks, AClaimedHugePartIsRefusedWithoutAllocatingIt)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the address space is limited with RLIMIT_AS and measured in /proc, which "
+                    "Windows does not have";
+#else
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "an address-space limit does not go with AddressSanitizer";
 #endif
@@ -348,6 +354,7 @@ TEST_F(Workbooks, AClaimedHugePartIsRefusedWithoutAllocatingIt)
     }
     setrlimit(RLIMIT_AS, &old);
     EXPECT_TRUE(refused);
+#endif
 }
 
 TEST_F(Workbooks, NewWorkbookFailureLeavesNoFile)
