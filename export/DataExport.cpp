@@ -29,6 +29,7 @@
 #include <QSaveFile>
 #include <QUuid>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -234,8 +235,11 @@ public:
     // and has no surrogate, is encoded in one pass; any other goes through CsvValue.
     void addCsvValue(const QString& value, const QString& separator)
     {
-        const qsizetype n = value.size();
-        const QChar* p = value.constData();
+        addCsvValue(value.constData(), value.size(), separator);
+    }
+    // The same for a value given as n UTF-16 units.
+    void addCsvValue(const QChar* p, qsizetype n, const QString& separator)
+    {
         const char16_t first = separator.isEmpty() ? u'\r' : separator.front().unicode();
         const auto& table = cp1250Bytes();
         char* d = grow(n);
@@ -250,7 +254,7 @@ public:
         if (plain)
             return;
         chunks_.back().chop(n);
-        appendCp1250(chunks_.back(), CsvValue(value, separator));
+        appendCp1250(chunks_.back(), CsvValue(QString(p, n), separator));
     }
     void write(const QString& path) const
     {
@@ -518,12 +522,20 @@ private:
         appendCp1250(sepBytes, sep);
         const QByteArray lineEnd("\r\n");
         const NumberText numberText{QLocale()}; // the locale the fields' own texts use
+        char16_t buffer[NumberText::kMaxUnits]; // a number's text
+        // A text that holds a document in rich text format goes out empty.
+        const auto isRtf = [](const QString& text) {
+            return text.contains(u'\\') &&
+                   text.contains(QLatin1String("\\rtf1"), Qt::CaseInsensitive);
+        };
         for (ds.first(); !ds.eof(); ds.next()) {
             for (Column& c : columns) {
                 const platform::Field& f = ds.field(c.index);
                 // One read of the value per cell: reading a date builds a local date-time.
                 const QVariant v = c.memo ? QVariant() : f.value();
                 QString value;
+                const QChar* units = nullptr; // or the value's count units here
+                qsizetype count = 0;
                 if (c.memo || !v.isValid() || v.isNull()) {
                     // a memo gives an empty value, so does NULL
                 } else if (c.floatFormat) {
@@ -547,26 +559,45 @@ private:
                     }
                     value = *it;
                 } else if (c.plainText) {
-                    // the field's own text, read once
+                    // the field's own text, read once; texts and integers go out from where
+                    // they are, without a string of their own
                     const int typeId = v.typeId();
-                    if (typeId == QMetaType::QString)
-                        value = *static_cast<const QString*>(v.constData());
-                    else if (typeId == QMetaType::LongLong || typeId == QMetaType::Int)
-                        value = QString::number(v.toLongLong()); // as QVariant converts them
-                    else
+                    if (typeId == QMetaType::QString) {
+                        const QString& text = *static_cast<const QString*>(v.constData());
+                        if (!(c.mayHoldRtf && isRtf(text))) {
+                            units = text.constData();
+                            count = text.size();
+                        }
+                    } else if (typeId == QMetaType::LongLong || typeId == QMetaType::Int) {
+                        // as QVariant converts them: ASCII digits after a '-'
+                        char digits[24];
+                        const auto end =
+                            std::to_chars(digits, digits + sizeof digits, v.toLongLong()).ptr;
+                        count = end - digits;
+                        for (qsizetype k = 0; k < count; ++k)
+                            buffer[k] = static_cast<char16_t>(digits[k]);
+                        units = reinterpret_cast<const QChar*>(buffer);
+                    } else {
                         value = v.toString();
-                    if (c.mayHoldRtf && value.contains(u'\\') &&
-                        value.contains(QLatin1String("\\rtf1"), Qt::CaseInsensitive))
-                        value.clear();
+                        if (c.mayHoldRtf && isRtf(value))
+                            value.clear();
+                    }
                 } else if (c.number) {
-                    value = numberText(v.toDouble());
+                    const double d = v.toDouble();
+                    count = numberText.write(d, buffer);
+                    if (count >= 0)
+                        units = reinterpret_cast<const QChar*>(buffer);
+                    else
+                        value = numberText(d);
                 } else {
                     value = f.asString();
-                    if (c.mayHoldRtf && value.contains(u'\\') &&
-                        value.contains(QLatin1String("\\rtf1"), Qt::CaseInsensitive))
+                    if (c.mayHoldRtf && isRtf(value))
                         value.clear();
                 }
-                out.addCsvValue(value, sep);
+                if (units)
+                    out.addCsvValue(units, count, sep);
+                else
+                    out.addCsvValue(value, sep);
                 if (!c.lastOfAll)
                     out.addBytes(sepBytes);
             }

@@ -17,10 +17,21 @@ NumberText::NumberText(const QLocale& locale) : locale_(locale)
 
 QString NumberText::operator()(double value) const
 {
-    if (!fast_ || !std::isfinite(value))
+    char16_t text[kMaxUnits];
+    const int k = write(value, text);
+    if (k < 0)
         return locale_.toString(value, 'g', QLocale::FloatingPointShortest);
-    if (value == 0)
-        return QStringLiteral("0");
+    return QString(reinterpret_cast<const QChar*>(text), k);
+}
+
+int NumberText::write(double value, char16_t* text) const
+{
+    if (!fast_ || !std::isfinite(value))
+        return -1;
+    if (value == 0) {
+        text[0] = u'0';
+        return 1;
+    }
     // The shortest digits and the decimal exponent: "d.ddde+XX".
     char buf[64];
     const auto res =
@@ -38,8 +49,6 @@ QString NumberText::operator()(double value) const
     const int expDigits = std::abs(exp10) >= 100 ? 3 : 2;
     const int expLength = n + (n > 1 ? 1 : 0) + 2 + expDigits;
     const int decLength = decpt <= 0 ? 2 - decpt + n : decpt < n ? n + 1 : decpt;
-    // Built in a buffer of UTF-16 units and made into a string once.
-    char16_t text[96];
     int k = 0;
     const auto put = [&](const QString& symbol) {
         for (QChar c : symbol)
@@ -81,5 +90,5 @@ QString NumberText::operator()(double value) const
             text[k++] = u'0';
         putDigits(e, static_cast<int>(r.ptr - e));
     }
-    return QString(reinterpret_cast<const QChar*>(text), k);
+    return k;
 }

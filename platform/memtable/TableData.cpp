@@ -34,7 +34,7 @@ template <typename T> void eraseAt(std::vector<T>& v, int at)
 // too, so values read afterwards get the new zone's offsets, as Qt gives them.
 QDateTime localDateTime(qint64 v)
 {
-    constexpr size_t kSlots = 16384;        // a power of two
+    constexpr size_t kSlots = 16384;         // a power of two
     constexpr size_t kMostKept = kSlots / 2; // half full at most, so that probes stay short
     struct Cache {
         std::string zone;
