@@ -205,31 +205,40 @@ void appendCp1250(QByteArray& out, const QString& text)
         d[i] = table[p[i].unicode()];
 }
 
+// A CSV value (see CsvValue) in Windows-1250.
+QByteArray csvCp1250(const QString& value, const QString& separator)
+{
+    QByteArray bytes;
+    appendCp1250(bytes, CsvValue(value, separator));
+    return bytes;
+}
+
 // The text of an export file, kept encoded in chunks while it is built, and written whole
-// through a temporary file in the target's folder.
+// through a temporary file in the target's folder. Each chunk is allocated at its full size
+// once and filled from a position of its own, so that adding bytes is a copy and a count.
 class EncodedText {
 public:
     explicit EncodedText(bool utf8) : utf8_(utf8) {}
     void add(const QString& text)
     {
-        if (chunks_.empty() || chunks_.back().size() > (1 << 20)) {
-            chunks_.emplace_back();
-            chunks_.back().reserve((1 << 20) + 4096);
+        if (utf8_) {
+            addBytes(text.toUtf8());
+        } else {
+            QByteArray bytes;
+            appendCp1250(bytes, text);
+            addBytes(bytes);
         }
-        if (utf8_)
-            chunks_.back() += text.toUtf8();
-        else
-            appendCp1250(chunks_.back(), text);
     }
     void addLine(const QString& line)
     {
         add(line);
-        chunks_.back() += "\r\n";
+        addBytes("\r\n", 2);
     }
-    // Bytes encoded already (a separator, a line end), at the end of the current chunk.
-    void addBytes(const QByteArray& bytes)
+    // Bytes encoded already (a separator, a line end, a value's text kept encoded).
+    void addBytes(const QByteArray& bytes) { addBytes(bytes.constData(), bytes.size()); }
+    void addBytes(const char* bytes, qsizetype n)
     {
-        std::memcpy(grow(bytes.size()), bytes.constData(), static_cast<size_t>(bytes.size()));
+        std::memcpy(grow(n), bytes, static_cast<size_t>(n));
     }
     // A CSV value (see CsvValue) in Windows-1250. The common value, one that needs no quotes
     // and has no surrogate, is encoded in one pass; any other goes through CsvValue.
@@ -253,18 +262,17 @@ public:
         }
         if (plain)
             return;
-        chunks_.back().chop(n);
-        appendCp1250(chunks_.back(), CsvValue(QString(p, n), separator));
+        used_ -= n;
+        addBytes(csvCp1250(QString(p, n), separator));
     }
     void write(const QString& path) const
     {
         QSaveFile file(path);
         // Unbuffered, so that a full disk shows in the write and not as a cut file.
         bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        for (const QByteArray& c : chunks_) {
-            if (!ok)
-                break;
-            ok = file.write(c) == c.size();
+        for (size_t i = 0; ok && i < chunks_.size(); ++i) {
+            const qsizetype size = i + 1 == chunks_.size() ? used_ : chunks_[i].size();
+            ok = file.write(chunks_[i].constData(), size) == size;
         }
         if (!ok || !file.commit())
             throw platform::Error(
@@ -272,21 +280,30 @@ public:
     }
 
 private:
+    static constexpr qsizetype kChunk = 1 << 20;
+
     // Room for n more bytes at the end of the current chunk.
     char* grow(qsizetype n)
     {
-        if (chunks_.empty() || chunks_.back().size() > (1 << 20)) {
+        if (used_ + n > room_) {
+            if (!chunks_.empty())
+                chunks_.back().resize(used_);
             chunks_.emplace_back();
-            chunks_.back().reserve((1 << 20) + 4096);
+            chunks_.back().resize(std::max(kChunk, n));
+            room_ = chunks_.back().size();
+            base_ = chunks_.back().data();
+            used_ = 0;
         }
-        QByteArray& c = chunks_.back();
-        const qsizetype start = c.size();
-        c.resize(start + n);
-        return c.data() + start;
+        char* at = base_ + used_;
+        used_ += n;
+        return at;
     }
 
     bool utf8_;
     std::vector<QByteArray> chunks_;
+    char* base_ = nullptr; // the current chunk's bytes: used_ filled of room_
+    qsizetype used_ = 0;
+    qsizetype room_ = 0;
 };
 
 // Copies a file over another through a temporary file in the target's folder.
@@ -499,7 +516,7 @@ private:
             bool memo, floatFormat, dateFormat, mayHoldRtf, lastOfAll, dateTime;
             bool plainText; // texts and integers: the value's own text
             bool number;    // floats: the locale's shortest text, as the field gives it
-            QHash<qint64, QString> dateTexts; // the own text of date values met already
+            QHash<qint64, QByteArray> dateTexts; // the CSV bytes of date values met already
         };
         std::vector<Column> columns;
         for (int i : fields) {
@@ -536,6 +553,7 @@ private:
                 QString value;
                 const QChar* units = nullptr; // or the value's count units here
                 qsizetype count = 0;
+                const QByteArray* encoded = nullptr; // or its CSV bytes here
                 if (c.memo || !v.isValid() || v.isNull()) {
                     // a memo gives an empty value, so does NULL
                 } else if (c.floatFormat) {
@@ -555,9 +573,9 @@ private:
                     if (it == c.dateTexts.constEnd()) {
                         if (c.dateTexts.size() > 20000)
                             c.dateTexts.clear();
-                        it = c.dateTexts.insert(key, f.asString());
+                        it = c.dateTexts.insert(key, csvCp1250(f.asString(), sep));
                     }
-                    value = *it;
+                    encoded = &*it;
                 } else if (c.plainText) {
                     // the field's own text, read once; texts and integers go out from where
                     // they are, without a string of their own
@@ -594,7 +612,9 @@ private:
                     if (c.mayHoldRtf && isRtf(value))
                         value.clear();
                 }
-                if (units)
+                if (encoded)
+                    out.addBytes(*encoded);
+                else if (units)
                     out.addCsvValue(units, count, sep);
                 else
                     out.addCsvValue(value, sep);
