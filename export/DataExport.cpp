@@ -213,6 +213,24 @@ QByteArray csvCp1250(const QString& value, const QString& separator)
     return bytes;
 }
 
+// The Windows-1250 byte of each UTF-16 unit in a CSV value, or -1 for a unit that may make the
+// value need quotes (a line break, the separator's first character) or that the codec encodes by
+// its own rules (a surrogate).
+struct CsvUnits {
+    explicit CsvUnits(const QString& separator) : separator(separator), bytes(0x10000)
+    {
+        const auto& table = cp1250Bytes();
+        for (size_t c = 0; c < 0x10000; ++c)
+            bytes[c] = static_cast<unsigned char>(table[c]);
+        for (size_t c = 0xD800; c < 0xE000; ++c)
+            bytes[c] = -1;
+        bytes[u'\r'] = bytes[u'\n'] = -1;
+        bytes[separator.isEmpty() ? u'\r' : separator.front().unicode()] = -1;
+    }
+    QString separator;
+    std::vector<qint16> bytes;
+};
+
 // The text of an export file, kept encoded in chunks while it is built, and written whole
 // through a temporary file in the target's folder. Each chunk is allocated at its full size
 // once and filled from a position of its own, so that adding bytes is a copy and a count.
@@ -242,28 +260,26 @@ public:
     }
     // A CSV value (see CsvValue) in Windows-1250. The common value, one that needs no quotes
     // and has no surrogate, is encoded in one pass; any other goes through CsvValue.
-    void addCsvValue(const QString& value, const QString& separator)
+    void addCsvValue(const QString& value, const CsvUnits& csv)
     {
-        addCsvValue(value.constData(), value.size(), separator);
+        addCsvValue(value.constData(), value.size(), csv);
     }
     // The same for a value given as n UTF-16 units.
-    void addCsvValue(const QChar* p, qsizetype n, const QString& separator)
+    void addCsvValue(const QChar* p, qsizetype n, const CsvUnits& csv)
     {
-        const char16_t first = separator.isEmpty() ? u'\r' : separator.front().unicode();
-        const auto& table = cp1250Bytes();
         char* d = grow(n);
         bool plain = n == 0 || p[0] != u'"';
         for (qsizetype i = 0; plain && i < n; ++i) {
-            const char16_t c = p[i].unicode();
-            if (c == u'\r' || c == u'\n' || c == first || QChar::isSurrogate(c))
+            const qint16 b = csv.bytes[p[i].unicode()];
+            if (b < 0)
                 plain = false;
             else
-                d[i] = table[c];
+                d[i] = static_cast<char>(b);
         }
         if (plain)
             return;
         used_ -= n;
-        addBytes(csvCp1250(QString(p, n), separator));
+        addBytes(csvCp1250(QString(p, n), csv.separator));
     }
     void write(const QString& path) const
     {
@@ -538,6 +554,7 @@ private:
         QByteArray sepBytes;
         appendCp1250(sepBytes, sep);
         const QByteArray lineEnd("\r\n");
+        const CsvUnits csvUnits(sep);
         const NumberText numberText{QLocale()}; // the locale the fields' own texts use
         char16_t buffer[NumberText::kMaxUnits]; // a number's text
         // A text that holds a document in rich text format goes out empty.
@@ -615,9 +632,9 @@ private:
                 if (encoded)
                     out.addBytes(*encoded);
                 else if (units)
-                    out.addCsvValue(units, count, sep);
+                    out.addCsvValue(units, count, csvUnits);
                 else
-                    out.addCsvValue(value, sep);
+                    out.addCsvValue(value, csvUnits);
                 if (!c.lastOfAll)
                     out.addBytes(sepBytes);
             }
