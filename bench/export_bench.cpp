@@ -6,8 +6,10 @@
 //                        the same cells in constant-memory mode
 //   TaggedDocument: DocumentExport of one header and the 200,000 rows as line records
 //   TemplateFill: ExcelExport into a workbook template (its old columns deleted, header, rows,
-//                 text formats and widths written, saved); the last line gives its time against
-//                 the new workbook's (Xlsx)
+//                 text formats and widths written, saved), against the new workbook (Xlsx)
+// The last lines give each measured pair's fastest runs and their ratio: the CSV against the
+// sqlite3 shell, the new workbook against the bare loop, the template fill against the new
+// workbook.
 // BENCH_KEEP=<folder> copies each output file there (to compare outputs between builds);
 // BENCH_STREAM=<n> sets how often the tagged document writes finished elements (0: at the end).
 // Each reports peak_extra_mb: the growth of the process's peak resident size during the run
@@ -215,7 +217,8 @@ void exportAs(const char* format, const QString& file)
 
 void Csv(benchmark::State& state)
 {
-    run(state, [](World& w) { exportAs("CSV", w.dir.path() + "/bench.csv"); });
+    run(
+        state, [](World& w) { exportAs("CSV", w.dir.path() + "/bench.csv"); }, "Csv");
     keep(world().dir.path() + "/bench.csv");
 }
 
@@ -246,10 +249,12 @@ void SqliteCsv(benchmark::State& state)
     rusage before{}, after{};
     getrusage(RUSAGE_CHILDREN, &before);
     for (auto _ : state) {
-        QProcess p;
-        p.start("sqlite3", {"-csv", "-header", "-separator", ";", db, "select * from t"});
-        p.setStandardOutputFile(out);
-        p.waitForFinished(-1);
+        timed("SqliteCsv", [&] {
+            QProcess p;
+            p.start("sqlite3", {"-csv", "-header", "-separator", ";", db, "select * from t"});
+            p.setStandardOutputFile(out);
+            p.waitForFinished(-1);
+        });
     }
     getrusage(RUSAGE_CHILDREN, &after);
     const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
@@ -321,47 +326,50 @@ void TemplateFill(benchmark::State& state)
 // The same cells through libxlsxwriter directly: header, strings, numbers, dates.
 void XlsxBareLoop(benchmark::State& state)
 {
-    run(state, [](World& w) {
-        const QByteArray file = QFile::encodeName(w.dir.path() + "/bare.xlsx");
-        lxw_workbook_options opt{};
-        opt.constant_memory = LXW_TRUE;
-        lxw_workbook* wb = workbook_new_opt(file.constData(), &opt);
-        lxw_worksheet* ws = workbook_add_worksheet(wb, "Export");
-        lxw_format* text = workbook_add_format(wb);
-        format_set_num_format(text, "@");
-        lxw_format* date = workbook_add_format(wb);
-        format_set_num_format(date, "yyyy.mm.dd hh:mm:ss");
-        MemTable& t = *w.table;
-        for (int c = 0; c < t.fieldCount(); ++c)
-            worksheet_write_string(ws, 0, c, t.field(c).fieldName().toUtf8().constData(), text);
-        int r = 0;
-        for (t.first(); !t.eof(); t.next()) {
-            ++r;
-            for (int c = 0; c < t.fieldCount(); ++c) {
-                const platform::Field& f = t.field(c);
-                const QVariant v = f.value();
-                if (!v.isValid() || v.isNull())
-                    continue;
-                switch (f.dataType()) {
-                case FieldType::Integer:
-                case FieldType::Float:
-                    worksheet_write_number(ws, r, c, v.toDouble(), nullptr);
-                    break;
-                case FieldType::DateTime: {
-                    const QDateTime d = v.toDateTime();
-                    lxw_datetime dt{d.date().year(),   d.date().month(),
-                                    d.date().day(),    d.time().hour(),
-                                    d.time().minute(), static_cast<double>(d.time().second())};
-                    worksheet_write_datetime(ws, r, c, &dt, date);
-                    break;
-                }
-                default:
-                    worksheet_write_string(ws, r, c, v.toString().toUtf8().constData(), text);
+    run(
+        state,
+        [](World& w) {
+            const QByteArray file = QFile::encodeName(w.dir.path() + "/bare.xlsx");
+            lxw_workbook_options opt{};
+            opt.constant_memory = LXW_TRUE;
+            lxw_workbook* wb = workbook_new_opt(file.constData(), &opt);
+            lxw_worksheet* ws = workbook_add_worksheet(wb, "Export");
+            lxw_format* text = workbook_add_format(wb);
+            format_set_num_format(text, "@");
+            lxw_format* date = workbook_add_format(wb);
+            format_set_num_format(date, "yyyy.mm.dd hh:mm:ss");
+            MemTable& t = *w.table;
+            for (int c = 0; c < t.fieldCount(); ++c)
+                worksheet_write_string(ws, 0, c, t.field(c).fieldName().toUtf8().constData(), text);
+            int r = 0;
+            for (t.first(); !t.eof(); t.next()) {
+                ++r;
+                for (int c = 0; c < t.fieldCount(); ++c) {
+                    const platform::Field& f = t.field(c);
+                    const QVariant v = f.value();
+                    if (!v.isValid() || v.isNull())
+                        continue;
+                    switch (f.dataType()) {
+                    case FieldType::Integer:
+                    case FieldType::Float:
+                        worksheet_write_number(ws, r, c, v.toDouble(), nullptr);
+                        break;
+                    case FieldType::DateTime: {
+                        const QDateTime d = v.toDateTime();
+                        lxw_datetime dt{d.date().year(),   d.date().month(),
+                                        d.date().day(),    d.time().hour(),
+                                        d.time().minute(), static_cast<double>(d.time().second())};
+                        worksheet_write_datetime(ws, r, c, &dt, date);
+                        break;
+                    }
+                    default:
+                        worksheet_write_string(ws, r, c, v.toString().toUtf8().constData(), text);
+                    }
                 }
             }
-        }
-        workbook_close(wb);
-    });
+            workbook_close(wb);
+        },
+        "XlsxBareLoop");
 }
 
 void TaggedDocument(benchmark::State& state)
@@ -435,11 +443,16 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // Each measured pair's fastest runs, its ratio last.
     const auto& best = bestMs();
-    if (best.count("TemplateFill") && best.count("Xlsx"))
-        std::printf("template fill / new workbook (%d rows x 12): %.0f ms / %.0f ms = %.2f\n",
-                    kRows, best.at("TemplateFill"), best.at("Xlsx"),
-                    best.at("TemplateFill") / best.at("Xlsx"));
+    const auto ratio = [&](const char* what, const char* name, const char* anchor) {
+        if (best.count(name) && best.count(anchor))
+            std::printf("%s (%d rows x 12): %.0f ms / %.0f ms = %.2f\n", what, kRows, best.at(name),
+                        best.at(anchor), best.at(name) / best.at(anchor));
+    };
+    ratio("CSV / sqlite3 -csv", "Csv", "SqliteCsv");
+    ratio("new workbook / bare libxlsxwriter loop", "Xlsx", "XlsxBareLoop");
+    ratio("template fill / new workbook", "TemplateFill", "Xlsx");
     worldHolder().reset();
     return 0;
 }

@@ -29,6 +29,7 @@
 #include <QSaveFile>
 #include <QUuid>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -204,63 +205,90 @@ void appendCp1250(QByteArray& out, const QString& text)
         d[i] = table[p[i].unicode()];
 }
 
+// A CSV value (see CsvValue) in Windows-1250.
+QByteArray csvCp1250(const QString& value, const QString& separator)
+{
+    QByteArray bytes;
+    appendCp1250(bytes, CsvValue(value, separator));
+    return bytes;
+}
+
+// The Windows-1250 byte of each UTF-16 unit in a CSV value, or -1 for a unit that may make the
+// value need quotes (a line break, the separator's first character) or that the codec encodes by
+// its own rules (a surrogate).
+struct CsvUnits {
+    explicit CsvUnits(const QString& separator) : separator(separator), bytes(0x10000)
+    {
+        const auto& table = cp1250Bytes();
+        for (size_t c = 0; c < 0x10000; ++c)
+            bytes[c] = static_cast<unsigned char>(table[c]);
+        for (size_t c = 0xD800; c < 0xE000; ++c)
+            bytes[c] = -1;
+        bytes[u'\r'] = bytes[u'\n'] = -1;
+        bytes[separator.isEmpty() ? u'\r' : separator.front().unicode()] = -1;
+    }
+    QString separator;
+    std::vector<qint16> bytes;
+};
+
 // The text of an export file, kept encoded in chunks while it is built, and written whole
-// through a temporary file in the target's folder.
+// through a temporary file in the target's folder. Each chunk is allocated at its full size
+// once and filled from a position of its own, so that adding bytes is a copy and a count.
 class EncodedText {
 public:
     explicit EncodedText(bool utf8) : utf8_(utf8) {}
     void add(const QString& text)
     {
-        if (chunks_.empty() || chunks_.back().size() > (1 << 20)) {
-            chunks_.emplace_back();
-            chunks_.back().reserve((1 << 20) + 4096);
+        if (utf8_) {
+            addBytes(text.toUtf8());
+        } else {
+            QByteArray bytes;
+            appendCp1250(bytes, text);
+            addBytes(bytes);
         }
-        if (utf8_)
-            chunks_.back() += text.toUtf8();
-        else
-            appendCp1250(chunks_.back(), text);
     }
     void addLine(const QString& line)
     {
         add(line);
-        chunks_.back() += "\r\n";
+        addBytes("\r\n", 2);
     }
-    // Bytes encoded already (a separator, a line end), at the end of the current chunk.
-    void addBytes(const QByteArray& bytes)
+    // Bytes encoded already (a separator, a line end, a value's text kept encoded).
+    void addBytes(const QByteArray& bytes) { addBytes(bytes.constData(), bytes.size()); }
+    void addBytes(const char* bytes, qsizetype n)
     {
-        std::memcpy(grow(bytes.size()), bytes.constData(), static_cast<size_t>(bytes.size()));
+        std::memcpy(grow(n), bytes, static_cast<size_t>(n));
     }
     // A CSV value (see CsvValue) in Windows-1250. The common value, one that needs no quotes
     // and has no surrogate, is encoded in one pass; any other goes through CsvValue.
-    void addCsvValue(const QString& value, const QString& separator)
+    void addCsvValue(const QString& value, const CsvUnits& csv)
     {
-        const qsizetype n = value.size();
-        const QChar* p = value.constData();
-        const char16_t first = separator.isEmpty() ? u'\r' : separator.front().unicode();
-        const auto& table = cp1250Bytes();
+        addCsvValue(value.constData(), value.size(), csv);
+    }
+    // The same for a value given as n UTF-16 units.
+    void addCsvValue(const QChar* p, qsizetype n, const CsvUnits& csv)
+    {
         char* d = grow(n);
         bool plain = n == 0 || p[0] != u'"';
         for (qsizetype i = 0; plain && i < n; ++i) {
-            const char16_t c = p[i].unicode();
-            if (c == u'\r' || c == u'\n' || c == first || QChar::isSurrogate(c))
+            const qint16 b = csv.bytes[p[i].unicode()];
+            if (b < 0)
                 plain = false;
             else
-                d[i] = table[c];
+                d[i] = static_cast<char>(b);
         }
         if (plain)
             return;
-        chunks_.back().chop(n);
-        appendCp1250(chunks_.back(), CsvValue(value, separator));
+        used_ -= n;
+        addBytes(csvCp1250(QString(p, n), csv.separator));
     }
     void write(const QString& path) const
     {
         QSaveFile file(path);
         // Unbuffered, so that a full disk shows in the write and not as a cut file.
         bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        for (const QByteArray& c : chunks_) {
-            if (!ok)
-                break;
-            ok = file.write(c) == c.size();
+        for (size_t i = 0; ok && i < chunks_.size(); ++i) {
+            const qsizetype size = i + 1 == chunks_.size() ? used_ : chunks_[i].size();
+            ok = file.write(chunks_[i].constData(), size) == size;
         }
         if (!ok || !file.commit())
             throw platform::Error(
@@ -268,21 +296,30 @@ public:
     }
 
 private:
+    static constexpr qsizetype kChunk = 1 << 20;
+
     // Room for n more bytes at the end of the current chunk.
     char* grow(qsizetype n)
     {
-        if (chunks_.empty() || chunks_.back().size() > (1 << 20)) {
+        if (used_ + n > room_) {
+            if (!chunks_.empty())
+                chunks_.back().resize(used_);
             chunks_.emplace_back();
-            chunks_.back().reserve((1 << 20) + 4096);
+            chunks_.back().resize(std::max(kChunk, n));
+            room_ = chunks_.back().size();
+            base_ = chunks_.back().data();
+            used_ = 0;
         }
-        QByteArray& c = chunks_.back();
-        const qsizetype start = c.size();
-        c.resize(start + n);
-        return c.data() + start;
+        char* at = base_ + used_;
+        used_ += n;
+        return at;
     }
 
     bool utf8_;
     std::vector<QByteArray> chunks_;
+    char* base_ = nullptr; // the current chunk's bytes: used_ filled of room_
+    qsizetype used_ = 0;
+    qsizetype room_ = 0;
 };
 
 // Copies a file over another through a temporary file in the target's folder.
@@ -495,7 +532,7 @@ private:
             bool memo, floatFormat, dateFormat, mayHoldRtf, lastOfAll, dateTime;
             bool plainText; // texts and integers: the value's own text
             bool number;    // floats: the locale's shortest text, as the field gives it
-            QHash<qint64, QString> dateTexts; // the own text of date values met already
+            QHash<qint64, QByteArray> dateTexts; // the CSV bytes of date values met already
         };
         std::vector<Column> columns;
         for (int i : fields) {
@@ -517,13 +554,23 @@ private:
         QByteArray sepBytes;
         appendCp1250(sepBytes, sep);
         const QByteArray lineEnd("\r\n");
+        const CsvUnits csvUnits(sep);
         const NumberText numberText{QLocale()}; // the locale the fields' own texts use
+        char16_t buffer[NumberText::kMaxUnits]; // a number's text
+        // A text that holds a document in rich text format goes out empty.
+        const auto isRtf = [](const QString& text) {
+            return text.contains(u'\\') &&
+                   text.contains(QLatin1String("\\rtf1"), Qt::CaseInsensitive);
+        };
         for (ds.first(); !ds.eof(); ds.next()) {
             for (Column& c : columns) {
                 const platform::Field& f = ds.field(c.index);
                 // One read of the value per cell: reading a date builds a local date-time.
                 const QVariant v = c.memo ? QVariant() : f.value();
                 QString value;
+                const QChar* units = nullptr; // or the value's count units here
+                qsizetype count = 0;
+                const QByteArray* encoded = nullptr; // or its CSV bytes here
                 if (c.memo || !v.isValid() || v.isNull()) {
                     // a memo gives an empty value, so does NULL
                 } else if (c.floatFormat) {
@@ -543,30 +590,51 @@ private:
                     if (it == c.dateTexts.constEnd()) {
                         if (c.dateTexts.size() > 20000)
                             c.dateTexts.clear();
-                        it = c.dateTexts.insert(key, f.asString());
+                        it = c.dateTexts.insert(key, csvCp1250(f.asString(), sep));
                     }
-                    value = *it;
+                    encoded = &*it;
                 } else if (c.plainText) {
-                    // the field's own text, read once
+                    // the field's own text, read once; texts and integers go out from where
+                    // they are, without a string of their own
                     const int typeId = v.typeId();
-                    if (typeId == QMetaType::QString)
-                        value = *static_cast<const QString*>(v.constData());
-                    else if (typeId == QMetaType::LongLong || typeId == QMetaType::Int)
-                        value = QString::number(v.toLongLong()); // as QVariant converts them
-                    else
+                    if (typeId == QMetaType::QString) {
+                        const QString& text = *static_cast<const QString*>(v.constData());
+                        if (!(c.mayHoldRtf && isRtf(text))) {
+                            units = text.constData();
+                            count = text.size();
+                        }
+                    } else if (typeId == QMetaType::LongLong || typeId == QMetaType::Int) {
+                        // as QVariant converts them: ASCII digits after a '-'
+                        char digits[24];
+                        const auto end =
+                            std::to_chars(digits, digits + sizeof digits, v.toLongLong()).ptr;
+                        count = end - digits;
+                        for (qsizetype k = 0; k < count; ++k)
+                            buffer[k] = static_cast<char16_t>(digits[k]);
+                        units = reinterpret_cast<const QChar*>(buffer);
+                    } else {
                         value = v.toString();
-                    if (c.mayHoldRtf && value.contains(u'\\') &&
-                        value.contains(QLatin1String("\\rtf1"), Qt::CaseInsensitive))
-                        value.clear();
+                        if (c.mayHoldRtf && isRtf(value))
+                            value.clear();
+                    }
                 } else if (c.number) {
-                    value = numberText(v.toDouble());
+                    const double d = v.toDouble();
+                    count = numberText.write(d, buffer);
+                    if (count >= 0)
+                        units = reinterpret_cast<const QChar*>(buffer);
+                    else
+                        value = numberText(d);
                 } else {
                     value = f.asString();
-                    if (c.mayHoldRtf && value.contains(u'\\') &&
-                        value.contains(QLatin1String("\\rtf1"), Qt::CaseInsensitive))
+                    if (c.mayHoldRtf && isRtf(value))
                         value.clear();
                 }
-                out.addCsvValue(value, sep);
+                if (encoded)
+                    out.addBytes(*encoded);
+                else if (units)
+                    out.addCsvValue(units, count, csvUnits);
+                else
+                    out.addCsvValue(value, csvUnits);
                 if (!c.lastOfAll)
                     out.addBytes(sepBytes);
             }

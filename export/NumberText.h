@@ -10,6 +10,10 @@ class NumberText {
 public:
     explicit NumberText(const QLocale& locale);
     QString operator()(double value) const;
+    // The same text written into a buffer of kMaxUnits units: its length, or -1 for a value only
+    // the locale's formatter writes (infinities, NaN, a locale whose digits are not ASCII).
+    static constexpr int kMaxUnits = 96;
+    int write(double value, char16_t* text) const;
 
 private:
     QLocale locale_;

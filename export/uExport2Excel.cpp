@@ -89,7 +89,9 @@ private:
 int numberLength(double v)
 {
     static const NumberText plain{QLocale::c()};
-    return static_cast<int>(plain(v).size());
+    char16_t text[NumberText::kMaxUnits];
+    const int length = plain.write(v, text);
+    return length >= 0 ? length : static_cast<int>(plain(v).size());
 }
 
 bool newWorkbook(DataSet& ds, bool useDisplayNames, bool visibleOnly)

@@ -28,13 +28,17 @@ template <typename T> void eraseAt(std::vector<T>& v, int at)
 
 // A local date-time from its stored form. Building one asks the C library for the time zone's
 // offset, which costs far more than the rest of a read; the dates of a table repeat, so each
-// thread keeps the date-times it built last, by their stored form. A change of the TZ variable
-// empties the cache, so values read afterwards get the new zone's offsets, as Qt gives them.
+// thread keeps the date-times it built, by their stored form, in a table of its own (open
+// addressing: two stored forms never push each other out, as they would in a table of one slot
+// per hash). A full table is emptied and filled again. A change of the TZ variable empties it
+// too, so values read afterwards get the new zone's offsets, as Qt gives them.
 QDateTime localDateTime(qint64 v)
 {
-    constexpr size_t kSlots = 8192;
+    constexpr size_t kSlots = 16384;         // a power of two
+    constexpr size_t kMostKept = kSlots / 2; // half full at most, so that probes stay short
     struct Cache {
         std::string zone;
+        size_t kept = 0;
         qint64 keys[kSlots];
         bool used[kSlots] = {};
         QDateTime values[kSlots];
@@ -44,13 +48,15 @@ QDateTime localDateTime(qint64 v)
         cache = std::make_unique<Cache>();
     const char* tz = std::getenv("TZ");
     const char* zone = tz ? tz : "\x01"; // unset differs from every set value
-    if (cache->zone != zone) {
+    if (cache->zone != zone || cache->kept == kMostKept) {
         cache->zone = zone;
+        cache->kept = 0;
         std::memset(cache->used, 0, sizeof cache->used);
     }
-    const size_t slot = (static_cast<quint64>(v) * 0x9E3779B97F4A7C15ull) >> 51; // 13 bits
-    if (cache->used[slot] && cache->keys[slot] == v)
-        return cache->values[slot];
+    size_t slot = (static_cast<quint64>(v) * 0x9E3779B97F4A7C15ull) >> 50; // 14 bits
+    for (; cache->used[slot]; slot = (slot + 1) & (kSlots - 1))
+        if (cache->keys[slot] == v)
+            return cache->values[slot];
     qint64 day = v / kMsPerDay;
     qint64 ms = v % kMsPerDay;
     if (ms < 0) {
@@ -61,6 +67,7 @@ QDateTime localDateTime(qint64 v)
     cache->keys[slot] = v;
     cache->used[slot] = true;
     cache->values[slot] = dt;
+    ++cache->kept;
     return dt;
 }
 

@@ -88,13 +88,14 @@ void XlsxWriter::writeBoolean(int row, int column, bool value, lxw_format* fmt)
 
 void XlsxWriter::writeDateTime(int row, int column, const QDateTime& value, lxw_format* fmt)
 {
+    // the date and the time taken once each: a local date-time works them out on every call
+    const QDate date = value.date();
+    const QTime time = value.time();
     lxw_datetime dt{};
-    dt.year = value.date().year();
-    dt.month = value.date().month();
-    dt.day = value.date().day();
-    dt.hour = value.time().hour();
-    dt.min = value.time().minute();
-    dt.sec = value.time().second() + value.time().msec() / 1000.0;
+    date.getDate(&dt.year, &dt.month, &dt.day);
+    dt.hour = time.hour();
+    dt.min = time.minute();
+    dt.sec = time.second() + time.msec() / 1000.0;
     check(worksheet_write_datetime(sheet_, row - 1, static_cast<lxw_col_t>(column - 1), &dt, fmt),
           "write_datetime");
 }

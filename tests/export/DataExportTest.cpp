@@ -161,6 +161,51 @@ TEST_F(DataExportTest, CsvTextsEncodedAsTheCodecEncodesThem)
     }
 }
 
+// A file of several megabytes is built in pieces: values that need quotes, date-times (whose
+// text is kept encoded once met), numbers, and one text longer than a piece, all land whole and
+// in order wherever a piece ends, as the field's own text quoted by the CSV rule.
+TEST_F(DataExportTest, CsvLargerThanItsPiecesKeepsEveryValue)
+{
+    ExportSilent = true;
+    MemTable t;
+    t.setObjectName(QStringLiteral("nagy"));
+    t.addFieldDef("SZOVEG", FieldType::WideString, 2000000);
+    t.addFieldDef("IDO", FieldType::DateTime);
+    t.addFieldDef("AR", FieldType::Float);
+    t.createDataSet();
+    const QString longText = QStringLiteral("hosszú;szöveg ").repeated(100000); // 1.4 M letters
+    for (int i = 0; i < 60000; ++i) {
+        t.append();
+        t.field(0).setValue(i == 30000   ? longText
+                            : i % 3 == 0 ? QStringLiteral("sor %1; \"idézet\"").arg(i)
+                                         : QStringLiteral("Tükör %1").arg(i));
+        if (i % 5 != 0)
+            t.field(1).setValue(
+                QDateTime(QDate(2024, 1, 1).addDays(i % 400), QTime(8 + i % 12, i % 60)));
+        t.field(2).setValue(i / 8.0);
+        t.post();
+    }
+    QString expected = QStringLiteral("SZOVEG;IDO;AR;\r\n");
+    for (t.first(); !t.eof(); t.next()) {
+        for (int f = 0; f < 3; ++f)
+            expected += CsvValue(t.field(f).asString(), QStringLiteral(";")) + u';';
+        expected += QStringLiteral("\r\n");
+    }
+    ExportDataSet = &t;
+    ExportFormat = QStringLiteral("CSV");
+    DataExport(nullptr, {});
+    const QByteArray written = readBytes(path("export/nagy.csv"));
+    const QByteArray want = platform::toCp1250(expected);
+    ASSERT_GT(want.size(), 3 << 20);
+    ASSERT_EQ(written.size(), want.size());
+    // the first differing byte, not two pages of megabytes
+    qsizetype at = 0;
+    while (at < want.size() && written[at] == want[at])
+        ++at;
+    EXPECT_EQ(at, want.size()) << "differs at byte " << at << ": "
+                               << written.mid(at, 40).toStdString();
+}
+
 TEST_F(DataExportTest, CsvTargetNamesAndEmptyData)
 {
     FakeProgress progress;

@@ -11,32 +11,17 @@ namespace {
 
 TEST(NumberText, SameAsTheLocaleShortestText)
 {
-    std::vector<double> values = {0.0,
-                                  -0.0,
-                                  1,
-                                  -2.5,
-                                  0.1,
-                                  0.25,
-                                  100,
-                                  1000,
-                                  10000,
-                                  100000,
-                                  1.5e6,
-                                  123456789012345678.0,
-                                  0.001,
-                                  0.0001,
-                                  0.00012,
-                                  1.25e-5,
-                                  1e15,
-                                  1e21,
-                                  1e100,
-                                  -1e-100,
-                                  std::numeric_limits<double>::max(),
-                                  std::numeric_limits<double>::min(),
-                                  std::numeric_limits<double>::denorm_min(),
-                                  std::numeric_limits<double>::infinity(),
-                                  -std::numeric_limits<double>::infinity(),
-                                  std::numeric_limits<double>::quiet_NaN()};
+    std::vector<double> values = {
+        0.0, -0.0, 1, -2.5, 0.1, 0.25, 100, 1000, 10000, 100000, 1.5e6, 123456789012345678.0, 0.001,
+        0.0001, 0.00012, 1.25e-5, 1e15,
+        // at the edges of the whole-number-over-a-power-of-ten path:
+        // 15 and 16 digits, sums that are not the decimal they
+        // look like, the smallest and largest scales
+        999999999999999.0, 99999999.99999999, 9999999999999998.0, 4503599627370497.0, 0.1 + 0.2,
+        1.0 / 3, 1e-8, 1.5e-8, 1e-9, 0.12345678, 1234567.12345678, 9007199254740993.0, 1e21, 1e100,
+        -1e-100, std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+        std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
     // Amounts as the family's tables hold them, and numbers of every magnitude.
     std::mt19937_64 random(12345);
     std::uniform_int_distribution<int> cents(-10000000, 10000000);

@@ -100,4 +100,43 @@ TEST(MemTableLocalTime, RepeatedReadsMatchQtAcrossDaylightSavingChanges)
     EXPECT_EQ(t.field(0).asDateTime().offsetFromUtc(), -4 * 3600);
 }
 
+// More distinct date-times than are kept between reads, read in turns that interleave old and
+// new values: each read gives its own row's value, never one kept for another stored form,
+// whether it is read before or after the kept values were dropped.
+TEST(MemTableLocalTime, ManyDistinctValuesEachReadAsItsOwn)
+{
+    ZoneGuard zone("Europe/Budapest");
+    constexpr int kRows = 30000;
+    const auto valueOf = [](int i) {
+        // spread over years and hours of the day (none in the hours that daylight saving skips
+        // or repeats), so that the stored forms share no simple pattern
+        return QDateTime(QDate(2000, 1, 1).addDays(i % 4001),
+                         QTime(3 + i % 20, (i * 7) % 60, i % 59));
+    };
+    MemTable t;
+    t.addFieldDef("DT", FieldType::DateTime);
+    t.createDataSet();
+    for (int i = 0; i < kRows; ++i) {
+        t.append();
+        t.field(0).setValue(valueOf(i));
+        t.post();
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        int wrong = 0, first = -1;
+        // forwards, then a stride that returns to rows read long before
+        for (int k = 0; k < kRows; ++k) {
+            const int row = pass == 0 ? k : static_cast<int>((k * 7919LL) % kRows);
+            const QDateTime read = t.rowValue(row, 0).toDateTime();
+            const QDateTime fresh = valueOf(row);
+            if (read.date() != fresh.date() || read.time() != fresh.time() ||
+                read.toMSecsSinceEpoch() != fresh.toMSecsSinceEpoch()) {
+                ++wrong;
+                if (first < 0)
+                    first = row;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "pass " << pass << ", first wrong row " << first;
+    }
+}
+
 } // namespace
