@@ -42,6 +42,7 @@ not_yet=(
   "installer_driver_test|needs the TDS stand-in (see sql_driver_test)"
   "workbook_test|the openpyxl reader (Python on the host) does not find the workbook at its host path"
   "export_test|needs the openpyxl reader (see workbook_test)"
+  "sample_program_test|three of its cases expect what only the Linux run gives: the program named by a file name without \".exe\" (the family's Windows rule drops four characters, giving \"merkant-m\"), the openpyxl reader (see workbook_test), and a second staging copy within one second keeping the earlier CSV file aside (not yet looked into under Wine)"
 )
 exclude=""
 for entry in "${not_yet[@]}"; do

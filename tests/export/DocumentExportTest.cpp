@@ -10,12 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 using namespace platform;
 
+#ifndef _WIN32
 // Every change of the process's file mode mask made by the program under test is counted.
 int& umaskCalls()
 {
@@ -28,6 +31,7 @@ extern "C" mode_t umask(mode_t mask) noexcept
     ++umaskCalls();
     return static_cast<mode_t>(::syscall(SYS_umask, mask));
 }
+#endif
 
 namespace {
 
@@ -286,6 +290,10 @@ TEST_F(DocumentExportTest, DocumentIsWellFormed)
 // process's file mode mask is never touched for it (other threads create files meanwhile).
 TEST_F(DocumentExportTest, StreamedDocumentLeavesTheFileModeMaskAlone)
 {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "Windows has no process-wide file mode mask: a file's rights are its access list";
+#else
     std::vector<QVariantList> many;
     for (int i = 0; i < 50; ++i)
         many.push_back({i, QStringLiteral("Tétel %1").arg(i), i * 0.5});
@@ -306,6 +314,7 @@ TEST_F(DocumentExportTest, StreamedDocumentLeavesTheFileModeMaskAlone)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(LastDocumentFile).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+#endif
 }
 
 // A document through the dispatcher's KQS format: the template is named by the import type's

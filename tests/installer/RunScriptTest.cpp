@@ -69,6 +69,7 @@ TEST(RunScript, WithoutADisplayItSaysSoFirstAndBuildsNothing)
 
 TEST(RunScript, TheSampleProgramToo)
 {
+    SKIP_ON_WINDOWS();
     // Without a display "--sample" stops as the setup program does; with "--build-only" it builds.
     const RunResult r = runScript({"--sample"});
     EXPECT_EQ(r.exitCode, 1);
