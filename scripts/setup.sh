@@ -16,7 +16,7 @@ PACKAGES=(
   # transfers, XML, workbooks
   libcurl4-openssl-dev libpugixml-dev libzip-dev libxlsxwriter-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pyftpdlib curl
+  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev python3 python3-pyftpdlib curl
   # an independent workbook reader for the tests and a workbook writer for the benchmark reference
   python3-openpyxl python3-xlsxwriter
   # fuzzing (libFuzzer) and the sanitizer runs: clang with its fuzzer and sanitizer runtimes
