@@ -73,3 +73,13 @@ static const unsigned char merkant_file_version_block[26] = { @bytes@ };
   target_sources(${target} PRIVATE "${out}")
   set_source_files_properties("${out}" PROPERTIES GENERATED TRUE SKIP_AUTOGEN ON)
 endfunction()
+
+# merkant_embed_program_version(<target>...)
+#
+# Gives each program of the family the project's own file version.
+function(merkant_embed_program_version)
+  foreach(target ${ARGN})
+    merkant_embed_file_version(${target} ${MERKANT_VERSION_MAJOR} ${MERKANT_VERSION_MINOR}
+      ${MERKANT_VERSION_RELEASE} ${MERKANT_VERSION_BUILD})
+  endforeach()
+endfunction()
