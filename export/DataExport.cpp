@@ -28,7 +28,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUuid>
-#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -166,50 +165,11 @@ void writeLines(const QString& path, const QStringList& lines)
     platform::writeWholeFile(path, bytes);
 }
 
-// The Windows-1250 byte of every character outside the surrogate range, taken once from the
-// codec, so that long texts are encoded by a table look-up per character.
-const std::array<char, 0x10000>& cp1250Bytes()
-{
-    static const std::array<char, 0x10000> table = [] {
-        QString all;
-        all.reserve(0x10000);
-        for (char32_t c = 0; c < 0x10000; ++c)
-            if (!QChar::isSurrogate(c))
-                all += QChar(static_cast<char16_t>(c));
-        const QByteArray bytes = platform::toCp1250(all);
-        std::array<char, 0x10000> t{};
-        qsizetype i = 0;
-        for (char32_t c = 0; c < 0x10000; ++c)
-            if (!QChar::isSurrogate(c))
-                t[c] = bytes.at(i++);
-        return t;
-    }();
-    return table;
-}
-
-// Appends text in Windows-1250, as platform::toCp1250 encodes it.
-void appendCp1250(QByteArray& out, const QString& text)
-{
-    const qsizetype n = text.size();
-    const QChar* p = text.constData();
-    for (qsizetype i = 0; i < n; ++i)
-        if (p[i].isSurrogate()) { // pairs and lone halves: the codec's own rules
-            out += platform::toCp1250(text);
-            return;
-        }
-    const auto& table = cp1250Bytes();
-    const qsizetype start = out.size();
-    out.resize(start + n);
-    char* d = out.data() + start;
-    for (qsizetype i = 0; i < n; ++i)
-        d[i] = table[p[i].unicode()];
-}
-
 // A CSV value (see CsvValue) in Windows-1250.
 QByteArray csvCp1250(const QString& value, const QString& separator)
 {
     QByteArray bytes;
-    appendCp1250(bytes, CsvValue(value, separator));
+    platform::appendCp1250(bytes, CsvValue(value, separator));
     return bytes;
 }
 
@@ -219,9 +179,8 @@ QByteArray csvCp1250(const QString& value, const QString& separator)
 struct CsvUnits {
     explicit CsvUnits(const QString& separator) : separator(separator), bytes(0x10000)
     {
-        const auto& table = cp1250Bytes();
         for (size_t c = 0; c < 0x10000; ++c)
-            bytes[c] = static_cast<unsigned char>(table[c]);
+            bytes[c] = static_cast<unsigned char>(platform::cp1250Byte(static_cast<char16_t>(c)));
         for (size_t c = 0xD800; c < 0xE000; ++c)
             bytes[c] = -1;
         bytes[u'\r'] = bytes[u'\n'] = -1;
@@ -243,7 +202,7 @@ public:
             addBytes(text.toUtf8());
         } else {
             QByteArray bytes;
-            appendCp1250(bytes, text);
+            platform::appendCp1250(bytes, text);
             addBytes(bytes);
         }
     }
@@ -552,7 +511,7 @@ private:
         const bool floatPoint = ExportFloatFormat.contains(u'.');
         // Each value goes straight into the encoded text, the separator encoded once.
         QByteArray sepBytes;
-        appendCp1250(sepBytes, sep);
+        platform::appendCp1250(sepBytes, sep);
         const QByteArray lineEnd("\r\n");
         const CsvUnits csvUnits(sep);
         const NumberText numberText{QLocale()}; // the locale the fields' own texts use

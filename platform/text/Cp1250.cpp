@@ -67,7 +67,49 @@ const EncodeTable& encodeTable()
     return table;
 }
 
+// The byte of every BMP code point with best fit resolved ('?' for a lone surrogate, as the
+// encoder gives it).
+const std::array<char, 0x10000>& resolvedTable()
+{
+    static const std::array<char, 0x10000> resolved = [] {
+        const auto& table = encodeTable().bytes;
+        std::array<char, 0x10000> r{};
+        for (char32_t c = 1; c < 0x10000; ++c) {
+            const unsigned char b = table[c];
+            r[c] = b ? static_cast<char>(b) : bestFit(static_cast<char16_t>(c), table);
+        }
+        return r;
+    }();
+    return resolved;
+}
+
 } // namespace
+
+char cp1250Byte(char16_t c)
+{
+    return resolvedTable()[c];
+}
+
+void appendCp1250(QByteArray& out, const QString& text)
+{
+    const auto& table = resolvedTable();
+    const qsizetype n = text.size();
+    const QChar* p = text.constData();
+    const qsizetype start = out.size();
+    out.resize(start + n);
+    char* d = out.data() + start;
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && p[i + 1].isLowSurrogate()) {
+            d[j++] = kReplacement; // one character outside the page, one replacement
+            ++i;
+        } else {
+            d[j++] = table[c];
+        }
+    }
+    out.resize(start + j);
+}
 
 QByteArray toCp1250(const QString& text)
 {

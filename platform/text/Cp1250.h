@@ -10,6 +10,11 @@ namespace platform {
 // bare letter ("õñàÿ" -> "onay"); anything else becomes '?' (one per character, surrogate pairs
 // included).
 QByteArray toCp1250(const QString& text);
+// Appends text to out, byte for byte as toCp1250 encodes it, by one table look-up per character
+// (the table, best fit included, is made on the first call: for long or many texts).
+void appendCp1250(QByteArray& out, const QString& text);
+// The byte toCp1250 gives one character outside the surrogate range.
+char cp1250Byte(char16_t c);
 // Every byte decodes; the five bytes Windows leaves undefined map to the same control code point
 // as Windows gives them (0x81 -> U+0081, ...).
 QString fromCp1250(const QByteArray& bytes);
