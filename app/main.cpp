@@ -5,15 +5,11 @@
 #include "installer/UnattendedMain.h"
 #include "installer/UnattendedOptions.h"
 #include "installer/uMerkantInstall.h"
-#include "platform/os/RealSeams.h"
 #include "platform/sql/OdbcBackend.h"
 #include "platform/sql/ThreadedBackend.h"
 #include "runtime/Environment.h"
-#include "runtime/RealClipboard.h"
 #include "runtime/RealDialogs.h"
-#include "runtime/RealKeys.h"
 #include "runtime/RunCommand.h"
-#include "runtime/Services.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -112,13 +108,6 @@ int main(int argc, char** argv)
                    "Qt's own dialogs speak English.\n",
                    stderr);
 
-    platform::RealWaiter waiter;
-    platform::RealClock clock;
-    RealKeys keys;
-    RealDialogs dialogs;
-    platform::RealTimerFactory timers;
-    RealClipboard clipboard;
-    setServices({&waiter, &keys, &dialogs, &clock, &timers, &clipboard});
     SetShellHandler(desktopOpen);
     // Connection attempts and statements run in worker threads that own their connections, so
     // that the window stays painted (and takes no input) while the server works.
@@ -138,6 +127,5 @@ int main(int argc, char** argv)
     DestroyFamilyObjects();
     platform::SqlBackend::setDefaultBackend(nullptr);
     SetShellHandler(nullptr);
-    setServices({});
     return rc;
 }

@@ -2,8 +2,6 @@
 
 #include "installer/UnattendedOptions.h"
 #include "installer/UnattendedSetup.h"
-#include "platform/os/RealSeams.h"
-#include "runtime/Services.h"
 #include "runtime/Workstation.h"
 #include "runtime/uGlobalDB.h"
 
@@ -22,20 +20,9 @@ int UnattendedMain(int argc, char** argv)
         return UnattendedSetup::Done;
     }
 
-    platform::RealWaiter waiter;
-    platform::RealClock clock;
-    platform::NoKeys keys;
-    platform::NoDialogs dialogs;
-    platform::RealTimerFactory timers;
-    platform::ProcessClipboard clipboard;
-    setServices({&waiter, &keys, &dialogs, &clock, &timers, &clipboard});
-    int rc;
-    {
-        FillProgramState();
-        TfGlobalDB db;
-        UnattendedSetup setup(*db.mscMaster, *db.mscMerkant, out, err);
-        rc = setup.run(options, QCoreApplication::applicationFilePath());
-    }
-    setServices({});
-    return rc;
+    // A process without windows: no key is held and no dialog opens (runtime/Services.h).
+    FillProgramState();
+    TfGlobalDB db;
+    UnattendedSetup setup(*db.mscMaster, *db.mscMerkant, out, err);
+    return setup.run(options, QCoreApplication::applicationFilePath());
 }

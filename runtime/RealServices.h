@@ -1,24 +1,7 @@
 #pragma once
 
-#include "platform/os/RealSeams.h"
-#include "runtime/RealClipboard.h"
-#include "runtime/RealDialogs.h"
-#include "runtime/RealKeys.h"
-
-// The real seams of a program (waits, keys, dialogs, clock, timers, clipboard), plugged in for as
-// long as the object lives: one in main(), before the family's objects exist.
-class RealServices {
-public:
-    RealServices();
-    ~RealServices();
-    RealServices(const RealServices&) = delete;
-    RealServices& operator=(const RealServices&) = delete;
-
-private:
-    platform::RealWaiter waiter_;
-    platform::RealClock clock_;
-    RealKeys keys_;
-    RealDialogs dialogs_;
-    platform::RealTimerFactory timers_;
-    RealClipboard clipboard_;
-};
+// The window layer plugs the window system's keys, dialogs and clipboard in as the defaults of
+// services() (runtime/Services.h) before main() runs, in every program that links it: a program
+// of the family sets up no seams of its own. The layer's link options keep this symbol, and with
+// it the piece that plugs them in, in every such program.
+extern "C" void merkant_window_services();

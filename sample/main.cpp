@@ -3,7 +3,6 @@
 // named in config.ini), shows the login dialog and then its main window until it closes.
 #include "app/ProgramName.h"
 #include "runtime/RealDialogs.h"
-#include "runtime/RealServices.h"
 #include "sample/MintaStartup.h"
 #include "sample/uMinta.h"
 #include "users/uLogin.h"
@@ -23,8 +22,6 @@ int main(int argc, char** argv)
         std::fputs(text.toLocal8Bit().constData(), parancssor.help ? stdout : stderr);
         return parancssor.help ? 0 : 2;
     }
-
-    RealServices seams;
 
     int rc = 1;
     if (MintaIndul({}, parancssor)) {

@@ -1,7 +1,11 @@
 // The real seams that carry logic of their own, as the program plugs them in.
+#include "support/StandInServices.h"
+
 #include "runtime/Services.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,4 +61,25 @@ TEST(RealTimers, ATimerWithoutHandlerTicksHarmlessly)
     int ticks = 0;
     timer->onTick = [&] { ++ticks; };
     EXPECT_TRUE(processEventsUntil([&] { return ticks > 0; }));
+}
+
+// A process without the window layer: its default keys, dialogs and clipboard are those of a
+// process without windows, whatever application object it has.
+TEST(DefaultSeams, WithoutTheWindowLayerNothingReachesTheWindowSystem)
+{
+    setServices({});
+    setDefaultServices({});
+    QGuiApplication::clipboard()->setText(QStringLiteral("a rendszeré"));
+    services().clipboard->setText(QStringLiteral("a folyamaté"));
+    const QString kept = services().clipboard->text();
+    const QString system = QGuiApplication::clipboard()->text();
+    const int answer = services().dialogs->message(
+        QStringLiteral("Biztos?"), platform::MsgKind::Confirmation, QStringLiteral("Igen;Nem"));
+    const bool ctrl = services().keys->ctrl();
+    StandInServices::install();
+
+    EXPECT_EQ(kept, QStringLiteral("a folyamaté"));
+    EXPECT_EQ(system, QStringLiteral("a rendszeré"));
+    EXPECT_EQ(answer, 0);
+    EXPECT_FALSE(ctrl);
 }

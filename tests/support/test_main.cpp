@@ -1,4 +1,6 @@
 // Test main: every test binary runs headless inside one QApplication.
+#include "support/StandInServices.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -8,5 +10,6 @@ int main(int argc, char** argv)
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new StandInServices);
     return RUN_ALL_TESTS();
 }
