@@ -1,13 +1,8 @@
 // The separate transfer program: started with the path of a saved operation list
 // ("cdsGlobalFtp.cds"), it runs that list in its transfer window and ends when the window closes.
 #include "app/ProgramName.h"
-#include "installer/Startup.h"
-#include "platform/os/RealSeams.h"
+#include "app/ProgramObjects.h"
 #include "runtime/Globals.h"
-#include "runtime/RealClipboard.h"
-#include "runtime/RealDialogs.h"
-#include "runtime/RealKeys.h"
-#include "runtime/Services.h"
 #include "transfer/TransferArt.h"
 #include "transfer/TransferTables.h"
 #include "transfer/uGlobalFTP.h"
@@ -28,15 +23,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    platform::RealWaiter waiter;
-    platform::RealClock clock;
-    RealKeys keys;
-    RealDialogs dialogs;
-    platform::RealTimerFactory timers;
-    RealClipboard clipboard;
-    setServices({&waiter, &keys, &dialogs, &clock, &timers, &clipboard});
-
-    CreateFamilyObjects();
+    CreateProgramObjects();
     // The status rows' pictures of this program, drawn by itself when the folder lacks them.
     TransferArt::writeStatusImages(ProgramDir + QStringLiteral("images"));
     QApplication::setQuitOnLastWindowClosed(true);
@@ -54,7 +41,7 @@ int main(int argc, char** argv)
             rc = errors ? 1 : 0;
         }
     }
-    DestroyFamilyObjects();
-    setServices({});
+    DestroyProgramObjects();
+    ResetProgramState();
     return rc;
 }

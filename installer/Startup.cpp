@@ -1,62 +1,20 @@
 #include "installer/Startup.h"
 
-#include "dbutil/SharedColors.h"
-#include "dbutil/uMerkantRutins.h"
+#include "app/ProgramObjects.h"
 #include "installer/uMerkantInstall.h"
-#include "runtime/Globals.h"
-#include "runtime/Log.h"
-#include "runtime/Params.h"
-#include "runtime/uDataModule.h"
-#include "runtime/uGlobalDB.h"
-#include "runtime/uGlobalRutins.h"
-#include "runtime/uKezdoKep.h"
-#include "transfer/uGlobalFTP.h"
-#include "users/uLogin.h"
-
-namespace {
-
-void resetState()
-{
-    ResetGlobals();
-    ClearLog();
-    ResetParamSettings();
-    for (unsigned int* c :
-         {&SharedColor1, &SharedColor2, &SharedColor3, &SharedColor4, &SharedColor5, &SharedColor6})
-        *c = 0;
-}
-
-template <typename T> void destroy(T*& object)
-{
-    delete object;
-    object = nullptr;
-}
-
-} // namespace
 
 void CreateFamilyObjects(const QString& executablePath)
 {
     DestroyFamilyObjects();
-    resetState();
-    // Each object is complete (its creation handler has run) before the next one exists.
+    // The wizard comes first, complete before the objects every program has.
     fMerkantInstall = new TfMerkantInstall();
-    fLogin = new TfLogin();
-    fGlobalDB = new TfGlobalDB();
-    fGlobalRutins = new TfGlobalRutins(executablePath);
-    fGlobalFTP = new TfGlobalFTP();
-    fDataModule = new TfDataModule();
-    fKezdoKep = new TfKezdoKep();
-    fMerkantRutins = new TfMerkantRutins();
+    CreateProgramObjects(executablePath);
 }
 
 void DestroyFamilyObjects()
 {
-    destroy(fMerkantRutins);
-    destroy(fKezdoKep);
-    destroy(fDataModule);
-    destroy(fGlobalFTP);
-    destroy(fGlobalRutins);
-    destroy(fGlobalDB);
-    destroy(fLogin);
-    destroy(fMerkantInstall);
-    resetState();
+    DestroyProgramObjects();
+    delete fMerkantInstall;
+    fMerkantInstall = nullptr;
+    ResetProgramState();
 }
