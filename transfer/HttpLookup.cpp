@@ -28,6 +28,16 @@ QString ansiUpToZero(const QByteArray& bytes)
 
 } // namespace
 
+platform::HttpClient HttpLookup::lookupClient() const
+{
+    return PollingHttpClient(settings.connectMs, settings.idleMs);
+}
+
+platform::HttpClient HttpLookup::runnerClient() const
+{
+    return PollingHttpClient(settings.connectMs, settings.runnerIdleMs);
+}
+
 void HttpLookup::TellNoWebServer()
 {
     if (noWebServerTold_)
@@ -82,7 +92,7 @@ void HttpLookup::HttpGetText(const QString& address, const QString& mode, QStrin
             *handedOver = true;
         return;
     }
-    platform::HttpClient http = PollingHttpClient(settings.connectMs, settings.idleMs);
+    platform::HttpClient http = lookupClient();
     http.maxBodyBytes = HttpTextLimit;
     if (mode == QLatin1String("INDY")) {
         const auto a = http.post(address, "text/xml", QByteArray(), true);

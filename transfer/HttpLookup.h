@@ -6,6 +6,10 @@
 
 #include <optional>
 
+namespace platform {
+class HttpClient;
+}
+
 // The maker's web server: the FTP address file, the version query and package downloads.
 
 // Paths on the maker's web server.
@@ -21,6 +25,13 @@ extern const QString NoWebServerText;
 QString MakerWebServer();
 // The address of a path on it; empty when no web server is set.
 QString MakerWebAddress(const QString& pathAndQuery);
+
+// Time-outs of the requests to the maker's web server, in milliseconds: connecting, and no byte
+// arriving for this long. A look-up (HttpGetText) answers a few dozen bytes; the list runner's HTTP
+// mode (its version query and its package download) waits as long as an FTP transfer does.
+inline constexpr int HttpConnectTimeoutMs = 10000;
+inline constexpr int HttpLookupIdleMs = 20000;
+inline constexpr int HttpRunnerIdleMs = 25000;
 
 // Answers are cut off past this length (version and address answers are a few dozen bytes).
 extern const qint64 HttpTextLimit;
@@ -40,14 +51,21 @@ QString MaskedFtpAddress(const QString& text);
 class HttpLookup {
 public:
     struct Settings {
-        // Time-outs of the requests in milliseconds (connecting; no byte for this long).
-        int connectMs = 10000;
-        int idleMs = 20000;
+        // Time-outs of the requests in milliseconds: connecting; no byte for this long in a
+        // look-up and in the list runner's HTTP mode.
+        int connectMs = HttpConnectTimeoutMs;
+        int idleMs = HttpLookupIdleMs;
+        int runnerIdleMs = HttpRunnerIdleMs;
         // The operating system whose version HttpGetText's browser rule reads (none: the running
         // system).
         std::optional<OsVersionInfo> os;
     };
     Settings settings;
+
+    // HTTP clients with these time-outs that keep the window painted while they wait: for a
+    // look-up, and for the list runner's HTTP mode.
+    platform::HttpClient lookupClient() const;
+    platform::HttpClient runnerClient() const;
 
     // Informs with NoWebServerText, once until the next ResetNoWebServerNotice (the start of an
     // operation), so one operation says it once.

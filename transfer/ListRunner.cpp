@@ -14,6 +14,7 @@
 #include "transfer/TransferContext.h"
 #include "transfer/TransferPaths.h"
 #include "transfer/TransferTables.h"
+#include "transfer/UpdateRules.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -322,7 +323,7 @@ void ListRunner::runHttpRecord()
             c_.web.TellNoWebServer();
             throw platform::Error(NoWebServerText);
         }
-        platform::HttpClient query = PollingHttpClient(c_.ftpTimeoutMs, c_.ftpIdleMs);
+        platform::HttpClient query = c_.web.runnerClient();
         query.maxBodyBytes = HttpTextLimit; // a version answer is a short text
         const auto a = query.get(address);
         if (!a.ok)
@@ -359,14 +360,14 @@ void ListRunner::runHttpRecord()
 QString ListRunner::fetchFromWebServer(const QString& fileName)
 {
     if (!IsServerFileName(fileName))
-        return QStringLiteral("A szerver érvénytelen fájlnevet adott.");
+        return ServerFileNameError(std::nullopt);
     const QString address =
         MakerWebAddress(DownloadPath + QString::fromLatin1(QUrl::toPercentEncoding(fileName)));
     if (address.isEmpty())
         return NoWebServerText;
     ftp_.FExpectedSize = 0; // this file's size is not known before its answer
     bool begun = false;
-    platform::HttpClient http = PollingHttpClient(c_.ftpTimeoutMs, c_.ftpIdleMs);
+    platform::HttpClient http = c_.web.runnerClient();
     http.progress = [this, &begun](qint64 done, qint64 total) {
         if (!begun || (total > 0 && ftp_.FExpectedSize != total)) {
             begun = true;

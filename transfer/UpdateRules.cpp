@@ -79,9 +79,11 @@ bool IsServerFileName(const QString& name)
            !name.contains(QLatin1Char('?'));
 }
 
-QString ServerFileNameError(const QString& name)
+QString ServerFileNameError(const std::optional<QString>& name)
 {
-    return QStringLiteral("A szerver érvénytelen fájlnevet adott: \"%1\"").arg(name);
+    const QString refusal = QStringLiteral("A szerver érvénytelen fájlnevet adott");
+    return name ? refusal + QStringLiteral(": \"") + *name + QLatin1Char('"')
+                : refusal + QLatin1Char('.');
 }
 
 void RequireServerFileName(const QString& name)

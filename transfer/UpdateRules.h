@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 // Rules of the update process that need no server: package choice by version, size texts,
 // update modes and categories, and the change information split.
@@ -31,8 +32,9 @@ QStringList SortedNames(QStringList names);
 // Whether a name a server gave can name one local file: a plain file name (IsPlainFileName)
 // without the wildcards "*" and "?", so that it never acts as a mask on the local folder.
 bool IsServerFileName(const QString& name);
-// The refusal of such a name, for the record's error text.
-QString ServerFileNameError(const QString& name);
+// The refusal of such a name, for the record's error text: with the name, or without it (nullopt)
+// where the message around it names the file already (the HTTP mode's download).
+QString ServerFileNameError(const std::optional<QString>& name);
 // Raises platform::Error with ServerFileNameError when a name a server gave is no
 // IsServerFileName.
 void RequireServerFileName(const QString& name);

@@ -46,6 +46,7 @@ protected:
         logic.ftpIdleMs = 5000;
         logic.web.settings.connectMs = 5000;
         logic.web.settings.idleMs = 5000;
+        logic.web.settings.runnerIdleMs = 5000;
         logic.FormCreate({});
     }
     void TearDown() override

@@ -7,6 +7,7 @@
 #include "runtime/Environment.h"
 #include "transfer/TransferTables.h"
 
+#include <QElapsedTimer>
 #include <cmath>
 
 namespace {
@@ -440,9 +441,42 @@ TEST_F(UpdateProcess, HttpModeOfTheRunnerFetchesPackagesIntoTheProgramFolder)
                            "NO|Letöltés: ../../kiszokes.zip", "NO|Letöltés: nincs.ini"}));
     EXPECT_FALSE(QFileInfo::exists(tempDir.path() + "/../../kiszokes.zip"));
     ASSERT_EQ(dialogs.messages().size(), 2);
+    EXPECT_EQ(dialogs.messages().at(0), "Hiba a \"../../kiszokes.zip\" fájl letöltés során!\r"
+                                        "Eredeti hiba: A szerver érvénytelen fájlnevet adott.");
     EXPECT_TRUE(dialogs.messages().at(1).startsWith(
         "Hiba a \"nincs.ini\" fájl letöltés során!\rEredeti hiba: "));
     EXPECT_EQ(sikeres(), QStringList({"", "", "", ""})); // this mode writes no outcome
+}
+
+// The look-ups and the runner's HTTP mode each wait for a silent server as long as the web
+// settings give them: a server that stops answering ends the request after that request's own
+// limit, however far away the other one is.
+TEST_F(UpdateProcess, EachHttpRequestWaitsForASilentServerAsLongAsItsOwnSetting)
+{
+    startHttp();
+    const QString stalling = QStringLiteral("127.0.0.1:%1/stall?").arg(http.port());
+    put(path("settings.ini"), QStringLiteral("[Transfer]\r\nWebServer=%1\r\n").arg(stalling).toLatin1());
+    const int shortMs = 300, longMs = 60000;
+    for (const bool runner : {true, false}) {
+        SCOPED_TRACE(runner ? "list runner, HTTP mode" : "look-up");
+        logic.web.settings.idleMs = runner ? longMs : shortMs;
+        logic.web.settings.runnerIdleMs = runner ? shortMs : longMs;
+        QElapsedTimer t;
+        t.start();
+        if (runner) {
+            MuveletTablaLetrehoz(logic.cdsGlobalFtp);
+            queue("DOWNLOAD", "lista.xml");
+            logic.runner.MuveletFuttat("GET", false, false, false);
+            EXPECT_EQ(statusRows(), QStringList({"NO|Letöltés: lista.xml"}));
+            EXPECT_FALSE(QFileInfo::exists(path("lista.xml")));
+        } else {
+            QString r;
+            bool ok = true;
+            logic.web.HttpGetText("http://" + stalling, "WININET", r, true, &ok);
+            EXPECT_FALSE(ok);
+        }
+        EXPECT_LT(t.elapsed(), 20000);
+    }
 }
 
 TEST_F(UpdateProcess, HttpModeSkipsAPackageThatIsNotNewer)

@@ -32,6 +32,7 @@ protected:
         w->logic.ftpIdleMs = 5000;
         w->logic.web.settings.connectMs = 5000;
         w->logic.web.settings.idleMs = 5000;
+        w->logic.web.settings.runnerIdleMs = 5000;
         out = MERKANT_SCREENSHOT_DIR;
         QDir().mkpath(out);
     }
