@@ -1,5 +1,7 @@
 #include "support/AppFixture.h"
 
+#include "app/ProgramObjects.h"
+
 #include "dbutil/SharedColors.h"
 #include "dbutil/uMerkantRutins.h"
 #include "export/DataExport.h"
@@ -145,6 +147,38 @@ TEST_F(Startup, DestroyResetsEverything)
     CreateFamilyObjects(programDir() + "/merkant-install");
     EXPECT_NE(fMerkantRutins, nullptr);
     EXPECT_EQ(ProgramName, ProgramNameFromFile("merkant-install"));
+}
+
+// The transfer program starts with the objects every program has and without the wizard; what
+// it made goes again when it ends, state and all.
+TEST_F(Startup, AProgramWithoutTheWizardGetsTheSevenSharedObjects)
+{
+    DestroyFamilyObjects();
+    ResetProgramState();
+    CreateProgramObjects(programDir() + "/GlobalFtp");
+    EXPECT_EQ(fMerkantInstall, nullptr);
+    const std::pair<QObject*, const char*> objects[] = {
+        {fLogin, "fLogin"},         {fGlobalDB, "fGlobalDB"},   {fGlobalRutins, "fGlobalRutins"},
+        {fGlobalFTP, "fGlobalFTP"}, {fDataModule, "fDataModule"}, {fKezdoKep, "fKezdoKep"},
+        {fMerkantRutins, "fMerkantRutins"},
+    };
+    for (const auto& [object, name] : objects) {
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_EQ(object->objectName(), name);
+    }
+    EXPECT_EQ(&GlobalFtpWindow(), fGlobalFTP); // the factory hands out the start-up's window
+    EXPECT_EQ(ProgramName, ProgramNameFromFile("GlobalFtp"));
+    EXPECT_EQ(SharedColor1, 0x00A4A4FFu);
+
+    fGlobalRutins->WriteLog(1, "sor", true, false);
+    DestroyProgramObjects();
+    ResetProgramState();
+    for (QObject* o : std::initializer_list<QObject*>{fLogin, fGlobalDB, fGlobalRutins, fGlobalFTP,
+                                                      fDataModule, fKezdoKep, fMerkantRutins})
+        EXPECT_EQ(o, nullptr);
+    EXPECT_TRUE(ProgramDir.isEmpty());
+    EXPECT_TRUE(LogLines().isEmpty());
+    EXPECT_EQ(SharedColor1, 0u);
 }
 
 // Module code without windows reaches the shared routines' scratch objects through the core; the
