@@ -10,6 +10,7 @@
 #include "platform/os/RealSeams.h"
 #include "platform/os/TestSeams.h"
 #include "runtime/Globals.h"
+#include "runtime/FakeServices.h"
 #include "runtime/Services.h"
 #include "transfer/GlobalFtpLogic.h"
 #include "transfer/uGlobalFTP.h"
@@ -91,16 +92,7 @@ double peakMb()
     return u.ru_maxrss / 1024.0;
 }
 
-struct Seams {
-    platform::FakeWaiter waiter;
-    platform::FakeKeys keys;
-    platform::FakeDialogs dialogs;
-    platform::FakeClock clock;
-    platform::FakeTimerFactory timers;
-    platform::FakeClipboard clipboard;
-    Seams() { setServices({&waiter, &keys, &dialogs, &clock, &timers, &clipboard}); }
-    ~Seams() { setServices({}); }
-};
+using Seams = FakeServices;
 
 QString serverText()
 {

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "platform/os/TestSeams.h"
+#include "runtime/FakeServices.h"
 #include "runtime/Globals.h"
 #include "runtime/Log.h"
-#include "runtime/Services.h"
 #include "runtime/Workstation.h"
 
 #include <QDir>
@@ -13,7 +12,7 @@
 
 // Program state without the family's objects: a temporary program folder, a program named
 // "setup" on computer "GEP1", and the test seams.
-class RuntimeFixture : public ::testing::Test {
+class RuntimeFixture : public ::testing::Test, protected FakeServices {
 protected:
     void SetUp() override
     {
@@ -24,7 +23,7 @@ protected:
         AddTrailingSep(ProgramDir);
         ProgramName = QStringLiteral("setup");
         TerminalName = QStringLiteral("GEP1");
-        setServices({&waiter, &keys, &dialogs, &clock, &timers, &clipboard});
+        plugIn();
     }
     void TearDown() override
     {
@@ -48,10 +47,4 @@ protected:
     }
 
     QTemporaryDir tempDir;
-    platform::FakeWaiter waiter;
-    platform::FakeKeys keys;
-    platform::FakeDialogs dialogs;
-    platform::FakeClock clock;
-    platform::FakeTimerFactory timers;
-    platform::FakeClipboard clipboard;
 };

@@ -421,7 +421,7 @@ TEST_F(TransferRunner, AStalledTransferIsEndedByTheIdleCounter)
     EXPECT_FALSE(QFileInfo::exists(path("stall.bin")));
     EXPECT_EQ(logic.display.rows[1].kind, "NO");
     EXPECT_TRUE(logic.display.idleText.startsWith("TimeOut: 00:00:2"));
-    setServices({&waiter, &keys, &dialogs, &clock, &timers, &clipboard});
+    plugIn();
 }
 
 // The real transfer program, copied into the program folder, runs the handed-over list.
@@ -587,7 +587,7 @@ TEST_F(TransferRunner, AnAbandonedHandOverRemovesTheListFile)
     queue("UPLOAD", path("ki/1.xml"), "/be/", "user", "titkos jelszó");
     EXPECT_THROW(logic.runner.MuveletFuttat({}, true, false, false), platform::StepAbandoned);
     platform::ClearStepAbandon();
-    setServices({&waiter, &keys, &dialogs, &clock, &timers, &clipboard});
+    plugIn();
     EXPECT_TRUE(sawList);
     EXPECT_FALSE(QFileInfo::exists(ProgramDir + ListFileName));
 }
