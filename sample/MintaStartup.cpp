@@ -1,7 +1,7 @@
 #include "sample/MintaStartup.h"
 
+#include "app/ProgramObjects.h"
 #include "grids/uGridMenu.h"
-#include "installer/Startup.h"
 #include "platform/Error.h"
 #include "platform/sql/OdbcBackend.h"
 #include "platform/sql/SqliteBackend.h"
@@ -39,7 +39,10 @@ void naplo(int kind, const QString& message)
 
 bool MintaIndul(const QString& executablePath, const MintaParancssor& parancssor)
 {
-    CreateFamilyObjects(executablePath);
+    // The objects every program of the family has; the sample has no setup wizard.
+    DestroyProgramObjects();
+    ResetProgramState();
+    CreateProgramObjects(executablePath);
     const QString exe =
         executablePath.isEmpty() ? QCoreApplication::applicationFilePath() : executablePath;
     const QString verzio = GetVersionString(exe);
@@ -109,7 +112,8 @@ void MintaLeall()
     if (fGlobalRutins)
         naplo(2, QStringLiteral("Kilépés"));
     delete fGridMenu; // made on the first popup, on the connection that ends now
-    DestroyFamilyObjects();
+    DestroyProgramObjects();
+    ResetProgramState();
     platform::SqlBackend::setDefaultBackend(nullptr);
     kapcsolat = {};
     felirat.clear();
