@@ -179,4 +179,3 @@ QString NativePath(const QString& path)
     return p.replace(u'\\', u'/');
 #endif
 }
-

@@ -98,6 +98,12 @@ bool AtomicFile::commit()
     return true;
 }
 
+bool AtomicFile::commitAs(const QString& target)
+{
+    target_ = target;
+    return commit();
+}
+
 void AtomicFile::discard()
 {
     if (file_.isOpen())

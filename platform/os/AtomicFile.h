@@ -29,6 +29,9 @@ public:
     // Flushes, syncs and renames the temporary file over the target. False, with errorString(),
     // when any step fails: the temporary file is gone then and the target untouched.
     bool commit();
+    // The same, over a target named only once the content is written; it must lie in the
+    // folder of the target the file was made for.
+    bool commitAs(const QString& target);
     // Removes the temporary file; the target stays as it was.
     void discard();
     QString errorString() const { return error_; }
