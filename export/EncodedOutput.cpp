@@ -9,7 +9,9 @@ namespace {
 constexpr qsizetype kPiece = 1 << 20;
 }
 
-EncodedOutput::EncodedOutput(QIODevice& device, bool utf8) : device_(device), utf8_(utf8) {}
+EncodedOutput::EncodedOutput(QIODevice& device, bool utf8)
+    : device_(device), pieces_(dynamic_cast<MemoryPieces*>(&device)), utf8_(utf8)
+{}
 
 void EncodedOutput::add(const QString& text)
 {
@@ -41,8 +43,13 @@ char* EncodedOutput::grow(qsizetype n)
 
 void EncodedOutput::flush()
 {
-    if (ok_ && used_ > 0)
+    if (pieces_ && used_ > 0) {
+        piece_.resize(used_);
+        pieces_->adopt(std::move(piece_));
+        piece_ = QByteArray();
+    } else if (ok_ && used_ > 0) {
         ok_ = device_.write(piece_.constData(), used_) == used_;
+    }
     used_ = 0;
 }
 

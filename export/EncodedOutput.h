@@ -5,8 +5,11 @@
 #include <QString>
 #include <vector>
 
+class MemoryPieces;
+
 // The bytes of an export file on their way to a device: gathered in a piece of 1 MB allocated
-// once, so that adding bytes is a copy and a count, and written to the device a piece at a time.
+// at its full size, so that adding bytes is a copy and a count, and written to the device a piece
+// at a time (to MemoryPieces, the piece itself is handed over).
 class EncodedOutput {
 public:
     // utf8: texts are added in UTF-8, else in Windows-1250.
@@ -33,6 +36,7 @@ private:
     void flush();
 
     QIODevice& device_;
+    MemoryPieces* pieces_; // the device when it keeps pieces: each is handed over whole
     bool utf8_;
     bool ok_ = true;
     QByteArray piece_;
@@ -45,6 +49,8 @@ class MemoryPieces : public QIODevice {
 public:
     MemoryPieces() { open(QIODevice::WriteOnly); }
     bool isEmpty() const { return pieces_.empty(); }
+    // Takes a piece as it is, without a copy.
+    void adopt(QByteArray&& piece) { pieces_.push_back(std::move(piece)); }
     bool copyTo(QIODevice& out) const; // false when a write to out failed
 
 protected:

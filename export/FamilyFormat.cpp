@@ -179,3 +179,4 @@ QString NativePath(const QString& path)
     return p.replace(u'\\', u'/');
 #endif
 }
+

@@ -17,3 +17,4 @@ QString FormatFloatText(const QString& format, double value);
 
 // A path as the family stores it ("export\\lista.csv") in this platform's form.
 QString NativePath(const QString& path);
+
