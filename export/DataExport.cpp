@@ -4,6 +4,7 @@
 #include "export/ClipboardTextWriter.h"
 #include "export/CsvWriter.h"
 #include "export/EncodedOutput.h"
+#include "export/ExportObjects.h"
 #include "export/ExportOptions.h"
 #include "export/ExportTarget.h"
 #include "export/ImportType.h"
@@ -169,14 +170,7 @@ private:
         if (!ds.active())
             return;
         platform::MemTable& temp = *core_->cdsTemp;
-        if (temp.active()) {
-            temp.emptyDataSet();
-            temp.close();
-        }
-        temp.clearFields();
-        temp.clearFieldDefs();
-        temp.clearIndexDefs();
-        temp.setIndexFieldNames({});
+        ClearWorkTable(temp);
         CopyStructure(&ds, &temp, true, QStringLiteral("0"));
         if (!temp.active())
             throw ExportRefusal{QStringLiteral("Az adathalmaz szerkezete nem másolható.")};

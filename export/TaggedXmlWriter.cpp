@@ -360,6 +360,16 @@ void TaggedXmlWriter::collectGroup(TemplateSource s)
     }
 }
 
+DataSet* TaggedXmlWriter::openGroup(TemplateSource s, std::vector<Row>& rows)
+{
+    collectGroup(s);
+    DataSet* set = source(s);
+    if (!set || !set->active())
+        return nullptr;
+    rows = groupRows();
+    return set;
+}
+
 QString TaggedXmlWriter::WriteTaggedDocument()
 {
     LastDocumentFile.clear();
@@ -390,11 +400,10 @@ QString TaggedXmlWriter::WriteTaggedDocument()
                 }
                 previous_ = current_;
                 savedPosition = 0;
-                collectGroup(current_);
-                DataSet* set = source(current_);
-                if (!set || !set->active())
+                std::vector<Row> rows;
+                DataSet* set = openGroup(current_, rows);
+                if (!set)
                     continue;
-                const std::vector<Row> rows = groupRows();
                 for (set->first(); !set->eof(); set->next()) {
                     if (savedPosition == 0)
                         savedPosition = tmpl_.recNo();
@@ -437,11 +446,10 @@ QString TaggedXmlWriter::WriteInvoiceDocument()
     copyTable(tmpl_, kqdt1_);
     for (TemplateSource section :
          {TemplateSource::Header, TemplateSource::Lines, TemplateSource::Summary}) {
-        collectGroup(section);
-        DataSet* set = source(section);
-        if (!set || !set->active())
+        std::vector<Row> rows;
+        DataSet* set = openGroup(section, rows);
+        if (!set)
             continue;
-        const std::vector<Row> rows = groupRows();
         for (set->first(); !set->eof(); set->next()) {
             for (const Row& row : rows) {
                 noteClosers(row);

@@ -78,6 +78,8 @@ private:
     bool rowNeeded(const Row& row);
     void writeGroupRows(platform::MemTable& rows);
     void collectGroup(TemplateSource s);
+    // The group's rows and its open dataset; null (rows untouched) when it has none.
+    platform::DataSet* openGroup(TemplateSource s, std::vector<Row>& rows);
     QString outputPath() const;
     void save(const QString& path);
     bool templateAllowsStreaming();
