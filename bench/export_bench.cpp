@@ -267,6 +267,7 @@ void SqliteCsv(benchmark::State& state)
 void Xml(benchmark::State& state)
 {
     run(state, [](World& w) { exportAs("XML", w.dir.path() + "/bench.xml"); });
+    keep(world().dir.path() + "/bench.xml");
 }
 
 void Xlsx(benchmark::State& state)

@@ -3,6 +3,7 @@
 #include "export/DocumentTemplate.h"
 #include "export/ExportObjects.h"
 #include "export/FamilyFormat.h"
+#include "export/ImportFieldLookup.h"
 #include "export/TaggedXmlWriter.h"
 #include "platform/Error.h"
 #include "platform/memtable/MemTable.h"
@@ -192,8 +193,9 @@ QString DocumentExport(const QString& templatePath, int invoiceId, platform::Dat
         summary = objects.msqTemp3;
     }
 
-    TaggedXmlWriter writer(cdsTemp, *objects.cdsKQDT1, *objects.cdsKQDT2, *objects.msqImpTipMezoKer,
-                           &dictionary, settings);
+    SqlImportFieldLookup fields(*objects.msqImpTipMezoKer, settings.templateName);
+    TaggedXmlWriter writer(cdsTemp, *objects.cdsKQDT1, *objects.cdsKQDT2, fields, &dictionary,
+                           settings);
     writer.setDataSets(header, lines, summary);
     const QString written = name == QLatin1String("EDITESCOINV") ? writer.WriteInvoiceDocument()
                                                                  : writer.WriteTaggedDocument();

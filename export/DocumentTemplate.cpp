@@ -1,5 +1,6 @@
 #include "export/DocumentTemplate.h"
 
+#include "export/ExportObjects.h"
 #include "platform/memtable/MemTable.h"
 
 using platform::FieldType;
@@ -63,14 +64,7 @@ QList<AttributePair> ParseAttributePairs(const QString& spec)
 
 void ResetTemplateTable(platform::MemTable& table)
 {
-    if (table.active()) {
-        table.emptyDataSet();
-        table.close();
-    }
-    table.clearFields();
-    table.clearFieldDefs();
-    table.clearIndexDefs();
-    table.setIndexFieldNames({});
+    ClearWorkTable(table);
     table.addFieldDef(QStringLiteral("MEZO"), FieldType::String, 50);
     table.addFieldDef(QStringLiteral("TIP"), FieldType::String, 50);
     table.addFieldDef(QStringLiteral("SZULO"), FieldType::String, 250);

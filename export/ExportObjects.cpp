@@ -47,3 +47,15 @@ TExportObjects::~TExportObjects()
     if (current == this)
         current = nullptr;
 }
+
+void ClearWorkTable(platform::MemTable& table)
+{
+    if (table.active()) {
+        table.emptyDataSet();
+        table.close();
+    }
+    table.clearFields();
+    table.clearFieldDefs();
+    table.clearIndexDefs();
+    table.setIndexFieldNames({});
+}

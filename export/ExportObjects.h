@@ -28,3 +28,7 @@ public:
 private:
     explicit TExportObjects(QObject* parent);
 };
+
+// Empties a working table down to no rows, fields, field definitions or indexes, ready to be
+// defined anew.
+void ClearWorkTable(platform::MemTable& table);

@@ -1,18 +1,12 @@
 #include "export/FilterTable.h"
 
+#include "export/ExportObjects.h"
 #include "platform/memtable/MemTable.h"
 
 void PrepareFilterTable(platform::MemTable& table)
 {
     using platform::FieldType;
-    if (table.active()) {
-        table.emptyDataSet();
-        table.close();
-    }
-    table.clearFields();
-    table.clearFieldDefs();
-    table.clearIndexDefs();
-    table.setIndexFieldNames({});
+    ClearWorkTable(table);
 
     table.addFieldDef("MEZO", FieldType::String, 50);     // field the condition applies to
     table.addFieldDef("KAPCSTIP", FieldType::String, 10); // how it joins the previous one

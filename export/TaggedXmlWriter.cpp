@@ -1,20 +1,18 @@
 #include "export/TaggedXmlWriter.h"
 
+#include "export/DocumentStream.h"
 #include "export/FamilyFormat.h"
+#include "export/ImportFieldLookup.h"
 #include "export/XmlText.h"
 #include "platform/Error.h"
 #include "platform/memtable/MemTable.h"
-#include "platform/sql/MsQuery.h"
-#include "platform/text/Cp1250.h"
+#include "platform/os/AtomicFile.h"
 #include "runtime/Globals.h"
 #include "runtime/Services.h"
 #include "runtime/Workstation.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QUuid>
-#include <filesystem>
 
 using platform::DataSet;
 using platform::FieldType;
@@ -22,35 +20,7 @@ using platform::MemTable;
 
 namespace {
 
-const char* const kFieldLookupSql =
-    " select ITT_MIT, ITT_MIBE, ITF_TIP, ITF_AZON, ITT_XMLCSOP, ITT_BLOKKTIP from IMPTIPFEJ "
-    " left outer join IMPTIPTET on ITF_AZON = ITT_ITF_AZON "
-    " where ITF_AZON = :ITF_AZON and ITT_MIT = :ITT_MIT";
-
-const char* const kIndent = "  ";
 int g_streamInterval = 20000;
-
-// Writes the document straight into the file, without a copy of its text in memory.
-struct FileWriter : pugi::xml_writer {
-    explicit FileWriter(QFileDevice& f) : file(f) {}
-    void write(const void* data, size_t size) override
-    {
-        if (ok)
-            ok = file.write(static_cast<const char*>(data), static_cast<qint64>(size)) ==
-                 static_cast<qint64>(size);
-    }
-    QFileDevice& file;
-    bool ok = true;
-};
-
-// Collects what pugixml writes.
-struct BytesWriter : pugi::xml_writer {
-    void write(const void* data, size_t size) override
-    {
-        bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
-    }
-    QByteArray bytes;
-};
 
 bool onRecord(DataSet* ds)
 {
@@ -70,27 +40,8 @@ void copyTable(MemTable& from, MemTable& to)
 
 } // namespace
 
-// The file the finished elements go to, beside the output. It is made as any new file is (the
-// process's file mode mask applies to it alone) and removed unless it became the document.
-class TaggedXmlWriter::StreamFile : public QFile {
-public:
-    explicit StreamFile(const QString& folder)
-        : QFile(QDir(folder).filePath(QStringLiteral(".~") +
-                                      QUuid::createUuid().toString(QUuid::Id128).left(12) +
-                                      QStringLiteral(".tmp")))
-    {}
-    ~StreamFile() override
-    {
-        if (!keep) {
-            close();
-            remove();
-        }
-    }
-    bool keep = false;
-};
-
 TaggedXmlWriter::TaggedXmlWriter(MemTable& tmpl, MemTable& kqdt1, MemTable& kqdt2,
-                                 platform::MsQuery& fieldLookup, DataSet* dictionary,
+                                 ImportFieldLookup& fieldLookup, DataSet* dictionary,
                                  DocumentSettings settings)
     : tmpl_(tmpl), kqdt1_(kqdt1), kqdt2_(kqdt2), lookup_(fieldLookup),
       settings_(std::move(settings))
@@ -167,25 +118,12 @@ std::vector<TaggedXmlWriter::Row> TaggedXmlWriter::groupRows()
     return rows;
 }
 
-const TaggedXmlWriter::FieldInfo& TaggedXmlWriter::fieldInfo(const QString& fieldName)
+const ImportField& TaggedXmlWriter::fieldInfo(const QString& fieldName)
 {
     auto it = fieldInfos_.find(fieldName);
     if (it != fieldInfos_.end())
         return *it;
-    if (lookup_.sql() != QLatin1String(kFieldLookupSql))
-        lookup_.setSQL(QString::fromLatin1(kFieldLookupSql));
-    lookup_.close();
-    lookup_.setParam(QStringLiteral("ITF_AZON"), settings_.templateName);
-    lookup_.setParam(QStringLiteral("ITT_MIT"), fieldName);
-    lookup_.open();
-    FieldInfo info;
-    if (!lookup_.isEmpty()) {
-        info.outputName = lookup_.fieldByName(QStringLiteral("ITT_MIBE")).asString().trimmed();
-        info.xmlGroup = lookup_.fieldByName(QStringLiteral("ITT_XMLCSOP")).asString();
-        info.blockType =
-            static_cast<int>(lookup_.fieldByName(QStringLiteral("ITT_BLOKKTIP")).asInteger());
-    }
-    lookup_.close();
+    ImportField info = lookup_.field(fieldName);
     if (info.outputName.isEmpty())
         info.outputName = fieldName;
     return *fieldInfos_.insert(fieldName, info);
@@ -256,8 +194,6 @@ void TaggedXmlWriter::createDocument()
         n = pugi::xml_node();
     // A new document replaces whatever the old one had written out.
     stream_.reset();
-    streamOk_ = true;
-    openElements_.clear();
     madeSinceStream_ = 0;
 }
 
@@ -301,110 +237,22 @@ QString TaggedXmlWriter::outputFolder() const
     return folder;
 }
 
-bool TaggedXmlWriter::canOpen(pugi::xml_node element) const
-{
-    if (element.type() != pugi::node_element || *element.value() || !element.first_child())
-        return false;
-    // Text among the children changes where pugixml breaks lines.
-    for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling())
-        if (c.type() != pugi::node_element)
-            return false;
-    return true;
-}
-
-void TaggedXmlWriter::streamWrite(const QByteArray& bytes)
-{
-    if (streamOk_)
-        streamOk_ = stream_->write(bytes) == bytes.size();
-}
-
-void TaggedXmlWriter::streamStartTag(pugi::xml_node element, int depth)
-{
-    if (element == root_)
-        for (pugi::xml_node n = doc_->first_child(); n && n != root_; n = n.next_sibling())
-            streamNode(n, 0);
-    // pugixml's own start tag: the element's copy without children but one, cut before it.
-    pugi::xml_document shallow;
-    pugi::xml_node copy = shallow.append_child(element.name());
-    for (pugi::xml_attribute a : element.attributes())
-        copy.append_copy(a);
-    copy.append_child("x");
-    BytesWriter w;
-    copy.print(w, kIndent, pugi::format_indent, pugi::encoding_utf8, depth);
-    streamWrite(w.bytes.left(w.bytes.indexOf('\n') + 1));
-}
-
-void TaggedXmlWriter::streamEndTag(pugi::xml_node element, int depth)
-{
-    QByteArray end = QByteArray(kIndent).repeated(depth);
-    end += "</";
-    end += element.name();
-    end += ">\n";
-    streamWrite(end);
-}
-
-void TaggedXmlWriter::streamNode(pugi::xml_node node, int depth)
-{
-    if (!streamOk_)
-        return;
-    FileWriter w(*stream_);
-    node.print(w, kIndent, pugi::format_indent, pugi::encoding_utf8, depth);
-    streamOk_ = w.ok;
-}
-
-// Writes out and drops the children of an open element, in order, up to the first that can
-// still change (live: an element the writer may still add to, or its ancestor). Returns true
-// when the element itself is finished and all its children are written.
-bool TaggedXmlWriter::streamChildren(pugi::xml_node element, int depth,
-                                     const std::unordered_set<pugi::xml_node_struct*>& live)
-{
-    for (pugi::xml_node c = element.first_child(); c;) {
-        const pugi::xml_node next = c.next_sibling();
-        const size_t childDepth = static_cast<size_t>(depth) + 1;
-        bool open = openElements_.size() > childDepth && openElements_[childDepth] == c;
-        if (!open && live.count(c.internal_object())) {
-            if (!canOpen(c))
-                return false;
-            streamStartTag(c, depth + 1);
-            openElements_.push_back(c);
-            open = true;
-        }
-        if (open) {
-            if (!streamChildren(c, depth + 1, live))
-                return false;
-            streamEndTag(c, depth + 1);
-            openElements_.pop_back();
-        } else {
-            streamNode(c, depth + 1);
-        }
-        element.remove_child(c);
-        c = next;
-    }
-    return !live.count(element.internal_object());
-}
-
 void TaggedXmlWriter::streamFinished()
 {
     madeSinceStream_ = 0;
     if (!doc_ || !root_)
         return;
-    if (openElements_.empty()) {
-        if (!canOpen(root_))
-            return;
-        stream_ = std::make_unique<StreamFile>(outputFolder());
-        if (!stream_->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            stream_.reset();
+    if (!stream_) {
+        auto stream = std::make_unique<DocumentStream>(*doc_, root_, outputFolder());
+        if (!stream->start())
             return; // the whole document is written at the end instead
-        }
-        streamOk_ = true;
-        streamStartTag(root_, 0);
-        openElements_.push_back(root_);
+        stream_ = std::move(stream);
     }
     std::unordered_set<pugi::xml_node_struct*> live{root_.internal_object()};
     for (pugi::xml_node n : levelNodes_)
         for (; n; n = n.parent())
             live.insert(n.internal_object());
-    streamChildren(root_, 0, live);
+    stream_->writeFinished(live);
 }
 
 pugi::xml_node TaggedXmlWriter::newElement(const QString& name)
@@ -459,7 +307,7 @@ bool TaggedXmlWriter::rowNeeded(const Row& row)
                               headerOrSummary;
     if (!lineScope && !summaryScope && !headerChanged_ && !summaryFirst_)
         return false;
-    const FieldInfo& info = fieldInfo(row.spec.fieldName);
+    const ImportField& info = fieldInfo(row.spec.fieldName);
     if (info.xmlGroup != settings_.headerCloser && info.blockType != 1)
         return true;
     return headerChanged_;
@@ -512,6 +360,16 @@ void TaggedXmlWriter::collectGroup(TemplateSource s)
     }
 }
 
+DataSet* TaggedXmlWriter::openGroup(TemplateSource s, std::vector<Row>& rows)
+{
+    collectGroup(s);
+    DataSet* set = source(s);
+    if (!set || !set->active())
+        return nullptr;
+    rows = groupRows();
+    return set;
+}
+
 QString TaggedXmlWriter::WriteTaggedDocument()
 {
     LastDocumentFile.clear();
@@ -522,7 +380,6 @@ QString TaggedXmlWriter::WriteTaggedDocument()
     current_ = previous_ = TemplateSource::Header;
     doc_.reset();
     stream_.reset();
-    openElements_.clear();
     copyTable(tmpl_, kqdt1_);
     streamAllowed_ = templateAllowsStreaming();
 
@@ -543,11 +400,10 @@ QString TaggedXmlWriter::WriteTaggedDocument()
                 }
                 previous_ = current_;
                 savedPosition = 0;
-                collectGroup(current_);
-                DataSet* set = source(current_);
-                if (!set || !set->active())
+                std::vector<Row> rows;
+                DataSet* set = openGroup(current_, rows);
+                if (!set)
                     continue;
-                const std::vector<Row> rows = groupRows();
                 for (set->first(); !set->eof(); set->next()) {
                     if (savedPosition == 0)
                         savedPosition = tmpl_.recNo();
@@ -586,16 +442,14 @@ QString TaggedXmlWriter::WriteInvoiceDocument()
     headerLevel_ = lineLevel_ = summaryLevel_ = 0;
     doc_.reset();
     stream_.reset();
-    openElements_.clear();
     streamAllowed_ = false;
     copyTable(tmpl_, kqdt1_);
     for (TemplateSource section :
          {TemplateSource::Header, TemplateSource::Lines, TemplateSource::Summary}) {
-        collectGroup(section);
-        DataSet* set = source(section);
-        if (!set || !set->active())
+        std::vector<Row> rows;
+        DataSet* set = openGroup(section, rows);
+        if (!set)
             continue;
-        const std::vector<Row> rows = groupRows();
         for (set->first(); !set->eof(); set->next()) {
             for (const Row& row : rows) {
                 noteClosers(row);
@@ -651,41 +505,20 @@ QString TaggedXmlWriter::outputPath() const
 
 void TaggedXmlWriter::save(const QString& path)
 {
+    doc_->remove_child(detached_);
+    QString why;
     if (stream_) {
         // The rest of the document follows what was written out, and the file takes its name.
-        doc_->remove_child(detached_);
-        streamChildren(root_, 0, {});
-        streamEndTag(root_, 0);
-        openElements_.clear();
-        detached_ = doc_->append_child("detached");
-        const QString error = stream_->errorString();
-        bool ok = streamOk_ && stream_->flush();
-        stream_->close();
-        std::error_code ec;
-        if (ok) {
-            std::filesystem::rename(QFile::encodeName(stream_->fileName()).toStdString(),
-                                    QFile::encodeName(path).toStdString(), ec);
-            ok = !ec;
-        }
-        if (ok)
-            stream_->keep = true;
-        const QString reason = ec ? QString::fromStdString(ec.message()) : error;
+        why = stream_->finish(path);
         stream_.reset();
-        if (!ok)
-            throw platform::Error(QStringLiteral("A(z) %1 fájl nem írható: %2").arg(path, reason));
-        return;
-    }
-    doc_->remove_child(detached_);
-    QSaveFile file(path);
-    // Buffered by pugixml in blocks; unbuffered here, so that a full disk shows in a write.
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    if (ok) {
-        FileWriter w(file);
-        doc_->save(w, "  ", pugi::format_indent, pugi::encoding_utf8);
-        ok = w.ok && file.commit();
+    } else {
+        why = platform::writeFileAtomically(path, [&](QIODevice& out) {
+            DeviceXmlWriter w(out);
+            doc_->save(w, "  ", pugi::format_indent, pugi::encoding_utf8);
+            return w.ok;
+        });
     }
     detached_ = doc_->append_child("detached");
-    if (!ok)
-        throw platform::Error(
-            QStringLiteral("A(z) %1 fájl nem írható: %2").arg(path, file.errorString()));
+    if (!why.isEmpty())
+        throw platform::Error(QStringLiteral("A(z) %1 fájl nem írható: %2").arg(path, why));
 }

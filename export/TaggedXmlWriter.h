@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/DocumentTemplate.h"
+#include "export/ImportFieldLookup.h"
 
 #include <QHash>
 #include <QString>
@@ -9,10 +10,10 @@
 #include <unordered_set>
 #include <vector>
 
+class DocumentStream;
 namespace platform {
 class DataSet;
 class MemTable;
-class MsQuery;
 } // namespace platform
 
 // Settings of one document, taken from its import type.
@@ -34,10 +35,10 @@ struct DocumentSettings {
 class TaggedXmlWriter {
 public:
     // tmpl: the filled template table (cdsTemp); kqdt1/kqdt2: working copies; fieldLookup: the
-    // query for the IMPTIPTET rows (msqImpTipMezoKer); dictionary: the open IMPTIPSZOTAR rows of
-    // the import type (may be null).
+    // import type's field information (asked once a field); dictionary: the open IMPTIPSZOTAR
+    // rows of the import type (may be null).
     TaggedXmlWriter(platform::MemTable& tmpl, platform::MemTable& kqdt1, platform::MemTable& kqdt2,
-                    platform::MsQuery& fieldLookup, platform::DataSet* dictionary,
+                    ImportFieldLookup& fieldLookup, platform::DataSet* dictionary,
                     DocumentSettings settings);
     ~TaggedXmlWriter();
 
@@ -50,8 +51,9 @@ public:
     // The invoice writer: always saves; LastDocumentFile stays as it was. Returns the path.
     QString WriteInvoiceDocument();
 
-    // The general writer writes finished elements out while it runs, every this many new
-    // elements (0: only at the end), so that a long document is never held whole in memory.
+    // The general writer writes finished elements out while it runs (see DocumentStream), every
+    // this many new elements (0: only at the end), so that a long document is never held whole
+    // in memory.
     static void setStreamInterval(int elements);
     static int streamInterval();
 
@@ -61,16 +63,12 @@ private:
         QString mezo, tip, atrib;
         DataSpec spec;
     };
-    struct FieldInfo {
-        QString outputName, xmlGroup;
-        int blockType = 0;
-    };
 
     Row readRow(platform::MemTable& table);
     void noteClosers(const Row& row); // a row naming a closing marker sets that marker's level
     std::vector<Row> groupRows();     // the rows of cdsKQDT2, each read once
     platform::DataSet* source(TemplateSource s) const;
-    const FieldInfo& fieldInfo(const QString& fieldName);
+    const ImportField& fieldInfo(const QString& fieldName);
     QString rowValue(const Row& row, bool invoice, QString& outputName, bool& textField);
     void createDocument();
     pugi::xml_node newElement(const QString& name);
@@ -80,42 +78,33 @@ private:
     bool rowNeeded(const Row& row);
     void writeGroupRows(platform::MemTable& rows);
     void collectGroup(TemplateSource s);
+    // The group's rows and its open dataset; null (rows untouched) when it has none.
+    platform::DataSet* openGroup(TemplateSource s, std::vector<Row>& rows);
     QString outputPath() const;
     void save(const QString& path);
     bool templateAllowsStreaming();
     void streamFinished();
-    bool streamChildren(pugi::xml_node element, int depth,
-                        const std::unordered_set<pugi::xml_node_struct*>& live);
-    bool canOpen(pugi::xml_node element) const;
-    void streamWrite(const QByteArray& bytes);
-    void streamStartTag(pugi::xml_node element, int depth);
-    void streamEndTag(pugi::xml_node element, int depth);
-    void streamNode(pugi::xml_node node, int depth);
     QString outputFolder() const;
 
     platform::MemTable& tmpl_;
     platform::MemTable& kqdt1_;
     platform::MemTable& kqdt2_;
-    platform::MsQuery& lookup_;
+    ImportFieldLookup& lookup_;
     DocumentSettings settings_;
     platform::DataSet* header_ = nullptr;
     platform::DataSet* lines_ = nullptr;
     platform::DataSet* summary_ = nullptr;
     QHash<QString, QString> dictionary_; // MIT + '\n' + value, upper-cased -> replacement
-    QHash<QString, FieldInfo> fieldInfos_;
+    QHash<QString, ImportField> fieldInfos_;
 
     std::unique_ptr<pugi::xml_document> doc_;
     pugi::xml_node detached_; // holder of the elements attached nowhere
     pugi::xml_node levelNodes_[6];
     pugi::xml_node root_; // the document's element, the one written out while the writer runs
 
-    // The file the finished elements go to (beside the output), the elements whose start tag
-    // is written already (a path from root_ down), and the elements made since the last write.
-    class StreamFile;
-    std::unique_ptr<StreamFile> stream_;
-    bool streamOk_ = true;
+    // The document written out while the writer runs, and the elements made since the last write.
+    std::unique_ptr<DocumentStream> stream_;
     bool streamAllowed_ = false;
-    std::vector<pugi::xml_node> openElements_;
     int madeSinceStream_ = 0;
 
     int headerLevel_ = -1, lineLevel_ = -1, summaryLevel_ = 0;

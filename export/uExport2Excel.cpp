@@ -1,12 +1,15 @@
 #include "export/uExport2Excel.h"
 
+#include "export/ExportTarget.h"
 #include "export/FamilyFormat.h"
-#include "export/NumberText.h"
+#include "export/SheetRows.h"
+#include "export/WorkbookWriter.h"
 #include "platform/Error.h"
 #include "platform/memtable/DataSet.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/workbook/CellAddress.h"
 #include "platform/workbook/OoxmlWorkbook.h"
-#include "platform/workbook/XlsxWriter.h"
+#include "platform/workbook/SheetWriter.h"
 #include "runtime/Environment.h"
 #include "runtime/Globals.h"
 #include "runtime/Messages.h"
@@ -14,160 +17,12 @@
 #include "runtime/Workstation.h"
 
 #include <QDir>
-#include <QLocale>
-#include <algorithm>
+#include <QFileInfo>
 #include <vector>
 
 using platform::DataSet;
-using platform::FieldType;
 
 namespace {
-
-constexpr int kColumnLimit = 130;
-
-std::vector<int> includedFields(DataSet& ds, bool visibleOnly)
-{
-    std::vector<int> out;
-    for (int i = 0; i < ds.fieldCount(); ++i)
-        if (!visibleOnly || ds.field(i).visible())
-            out.push_back(i);
-    if (out.size() > static_cast<size_t>(kColumnLimit))
-        throw platform::Error(QStringLiteral("Több mint \"") + QString::number(kColumnLimit) +
-                              QStringLiteral("\" oszlop van. Kérem csökkentse a látható "
-                                             "oszlopok számát a táblázat fejléc beállításával!"));
-    return out;
-}
-
-// A text longer than a cell may hold stops the export: its record and field are named, and no
-// workbook is written or changed (a cut text would lose data without a word).
-constexpr int kCellTextLimit = 32767;
-
-struct TooLongText {
-    QString message;
-};
-
-void checkCellText(const QString& text, int record, const platform::Field& f)
-{
-    if (text.size() > kCellTextLimit)
-        throw TooLongText{QStringLiteral("A(z) %1. rekord %2 mezőjének szövege %3 karakter; egy "
-                                         "cellába legfeljebb %4 karakter fér.")
-                              .arg(record)
-                              .arg(f.fieldName())
-                              .arg(text.size())
-                              .arg(kCellTextLimit)};
-}
-
-bool isTextColumn(FieldType t)
-{
-    return t != FieldType::Float && t != FieldType::Integer && t != FieldType::DateTime;
-}
-
-bool hasTime(const QDateTime& dt)
-{
-    return dt.time() != QTime(0, 0);
-}
-
-const QString kDateFormat = QStringLiteral("yyyy.mm.dd");
-const QString kDateTimeFormat = QStringLiteral("yyyy.mm.dd hh:mm:ss");
-
-// Column width that shows the longest text of a column, never below the given width.
-class Widths {
-public:
-    Widths(int columns, double minimum) : widths_(static_cast<size_t>(columns), minimum) {}
-    void see(int column, int length)
-    {
-        double& w = widths_[static_cast<size_t>(column - 1)];
-        w = std::max(w, std::min(255.0, length + 2.0));
-    }
-    double at(int column) const { return widths_[static_cast<size_t>(column - 1)]; }
-
-private:
-    std::vector<double> widths_;
-};
-
-// The length of QString::number(v, 'g', QLocale::FloatingPointShortest).
-int numberLength(double v)
-{
-    static const NumberText plain{QLocale::c()};
-    char16_t text[NumberText::kMaxUnits];
-    const int length = plain.write(v, text);
-    return length >= 0 ? length : static_cast<int>(plain(v).size());
-}
-
-bool newWorkbook(DataSet& ds, bool useDisplayNames, bool visibleOnly)
-{
-    std::unique_ptr<platform::XlsxWriter> book;
-    const QString path = NewWorkbookPath();
-    try {
-        book = std::make_unique<platform::XlsxWriter>(path);
-    } catch (const platform::Error&) {
-        EMsgError(nullptr, QStringLiteral("Hiba történt az Excel megnyitásakor!"));
-        return false;
-    }
-    try {
-        book->addSheet(QStringLiteral("Export"));
-        const std::vector<int> fields = includedFields(ds, visibleOnly);
-        const int columns = static_cast<int>(fields.size());
-        auto* text = book->format(false, QStringLiteral("@"));
-        auto* boldText = book->format(true, QStringLiteral("@"));
-        auto* bold = book->format(true);
-        auto* date = book->format(false, kDateFormat);
-        auto* dateTime = book->format(false, kDateTimeFormat);
-        Widths widths(columns, 20);
-        for (int j = 0; j < columns; ++j) {
-            const platform::Field& f = ds.field(fields[static_cast<size_t>(j)]);
-            const QString name = useDisplayNames ? f.displayLabel() : f.fieldName();
-            book->writeString(1, j + 1, name, isTextColumn(f.dataType()) ? boldText : bold);
-        }
-        int row = 1;
-        if (ds.active()) {
-            for (ds.first(); !ds.eof(); ds.next()) {
-                ++row;
-                for (int j = 0; j < columns; ++j) {
-                    const platform::Field& f = ds.field(fields[static_cast<size_t>(j)]);
-                    const FieldType type = f.dataType();
-                    // One read per cell: reading a date builds a local date-time.
-                    const QVariant v = f.value();
-                    const bool null = !v.isValid() || v.isNull();
-                    if (isTextColumn(type)) {
-                        if (null)
-                            book->writeBlank(row, j + 1, text);
-                        else {
-                            // a text field's value is its text: no second read
-                            const QString s =
-                                platform::isTextType(type) ? v.toString() : f.asString();
-                            checkCellText(s, row - 1, f);
-                            book->writeString(row, j + 1, s, text);
-                            widths.see(j + 1, static_cast<int>(s.size()));
-                        }
-                    } else if (!null) {
-                        if (type == FieldType::DateTime) {
-                            const QDateTime dt = v.toDateTime();
-                            book->writeDateTime(row, j + 1, dt, hasTime(dt) ? dateTime : date);
-                            widths.see(j + 1, 19);
-                        } else {
-                            const double number = v.toDouble();
-                            book->writeNumber(row, j + 1, number);
-                            widths.see(j + 1, numberLength(number));
-                        }
-                    }
-                }
-            }
-        }
-        for (int j = 1; j <= columns; ++j)
-            book->setColumnWidth(j, j, widths.at(j));
-        book->close();
-    } catch (const platform::Error&) {
-        EMsgError(nullptr, QStringLiteral("Hiba történt az exportálás folyamata alatt!"));
-        return false;
-    } catch (const TooLongText& e) {
-        EMsgError(nullptr, QStringLiteral("Hiba történt az exportálás folyamata alatt!\r") +
-                               e.message + QStringLiteral(" Nem készült munkafüzet."));
-        return false;
-    }
-    ShellOpen(path, true);
-    return true;
-}
 
 int exportSheet(const platform::OoxmlWorkbook& book)
 {
@@ -178,58 +33,83 @@ int exportSheet(const platform::OoxmlWorkbook& book)
     return static_cast<int>(names.size()) - 1;
 }
 
+// The export sheet of a template: text columns formatted "@" from the header to the last record,
+// a bold header; every cell written keeps the rest of its format.
+class TemplateSheet : public platform::SheetWriter {
+public:
+    TemplateSheet(platform::OoxmlWorkbook& book, int sheet, int lastRow)
+        : book_(book), sheet_(sheet), lastRow_(lastRow)
+    {}
+    void header(int column, const QString& name, bool textColumn) override
+    {
+        if (textColumn)
+            for (int r = 1; r <= lastRow_; ++r)
+                book_.setNumberFormat(sheet_, r, column, QStringLiteral("@"));
+        book_.setCell(sheet_, 1, column, name);
+        book_.setBold(sheet_, 1, column);
+    }
+    void text(int row, int column, const QString& value) override
+    {
+        book_.setCell(sheet_, row, column, value);
+    }
+    void number(int row, int column, double value) override
+    {
+        book_.setCell(sheet_, row, column, value);
+    }
+    void dateTime(int row, int column, const QDateTime& value) override
+    {
+        book_.setCell(sheet_, row, column, value);
+    }
+    void empty(int row, int column, bool) override { book_.setCell(sheet_, row, column, {}); }
+    void width(int column, double characters) override
+    {
+        book_.setColumnWidth(sheet_, column, column, characters);
+    }
+
+private:
+    platform::OoxmlWorkbook& book_;
+    int sheet_;
+    int lastRow_;
+};
+
 void fillTemplate(platform::OoxmlWorkbook& book, DataSet& ds, bool visibleOnly)
 {
     const int sheet = exportSheet(book);
     if (sheet < 0)
         throw platform::Error(QStringLiteral("A munkafüzetben nincs munkalap."));
-    const std::vector<int> fields = includedFields(ds, visibleOnly);
-    const int columns = static_cast<int>(fields.size());
+    const std::vector<int> fields = sheetFields(ds, visibleOnly);
     // The previous export's columns go first.
     book.deleteColumns(sheet, ds.fieldCount());
-    const int lastRow = (ds.active() ? ds.recordCount() : 0) + 1;
-    for (int j = 0; j < columns; ++j) {
-        const platform::Field& f = ds.field(fields[static_cast<size_t>(j)]);
-        if (isTextColumn(f.dataType()))
-            for (int r = 1; r <= lastRow; ++r)
-                book.setNumberFormat(sheet, r, j + 1, QStringLiteral("@"));
-        book.setCell(sheet, 1, j + 1, f.displayLabel());
-        book.setBold(sheet, 1, j + 1);
-    }
-    Widths widths(columns, 16);
-    int row = 1;
-    if (ds.active()) {
-        for (ds.first(); !ds.eof(); ds.next()) {
-            ++row;
-            for (int j = 0; j < columns; ++j) {
-                const platform::Field& f = ds.field(fields[static_cast<size_t>(j)]);
-                const FieldType type = f.dataType();
-                // One read per cell, as in the new workbook: reading a date builds a local
-                // date-time.
-                QVariant v = f.value();
-                if (!v.isValid() || v.isNull()) {
-                    v = QVariant();
-                } else if (isTextColumn(type)) {
-                    // a text field's value is its text: no second read
-                    const QString s = platform::isTextType(type) ? v.toString() : f.asString();
-                    checkCellText(s, row - 1, f);
-                    widths.see(j + 1, static_cast<int>(s.size()));
-                    v = s;
-                } else if (type == FieldType::DateTime) {
-                    v = v.toDateTime();
-                    widths.see(j + 1, 19);
-                } else {
-                    widths.see(j + 1, static_cast<int>(f.asString().size())); // as shown
-                    v = v.toDouble();
-                }
-                book.setCell(sheet, row, j + 1, v);
-            }
-        }
-    }
-    if (columns > 0)
-        for (int j = 1; j <= columns; ++j)
-            book.setColumnWidth(sheet, j, j, widths.at(j));
+    TemplateSheet target(book, sheet, (ds.active() ? ds.recordCount() : 0) + 1);
+    SheetLayout layout;
+    layout.labels = true;
+    layout.minWidth = 16;
+    layout.shownNumbers = true; // as the field shows them
+    writeSheetRows(ds, fields, layout, target);
     book.save();
+}
+
+// The new workbook under the program's "export" folder, opened for the user.
+bool newWorkbook(DataSet& ds, bool useDisplayNames, bool visibleOnly)
+{
+    const QString path = NewWorkbookPath();
+    platform::AtomicFile file(path);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open()) {
+        EMsgError(nullptr, QStringLiteral("Hiba történt az Excel megnyitásakor!"));
+        return false;
+    }
+    ExportOptions options;
+    options.useLabels = useDisplayNames;
+    options.workbookVisibleOnly = visibleOnly;
+    const WriteResult written = WorkbookWriter().write(ds, file.device(), options);
+    if (!written.ok || !file.commit()) {
+        EMsgError(nullptr, written.ok
+                               ? QStringLiteral("Hiba történt az exportálás folyamata alatt!")
+                               : written.message);
+        return false;
+    }
+    ShellOpen(path, true);
+    return true;
 }
 
 } // namespace
@@ -242,7 +122,7 @@ QString ExcelColumnName(int column)
 QString NewWorkbookPath()
 {
     const QDateTime now = services().clock->now();
-    return ProgramDir + QStringLiteral("export") + PlatformSep() + QStringLiteral("Export_") +
+    return ProgramExportFolder() + QStringLiteral("Export_") +
            FormatDateTimeText(QStringLiteral("yyyymmdd_hhnnsszzz"), now) + QStringLiteral(".xlsx");
 }
 

@@ -520,10 +520,14 @@ QVariant Field::value() const
 
 QString Field::asString() const
 {
-    const QVariant v = value();
+    return valueText(def_.type, value());
+}
+
+QString valueText(FieldType type, const QVariant& v)
+{
     if (!v.isValid() || v.isNull())
         return {};
-    switch (def_.type) {
+    switch (type) {
     case FieldType::Boolean:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::Float:
@@ -589,12 +593,11 @@ double Field::asFloat() const
     throw Error(fieldError(*this, QStringLiteral("az érték nem olvasható számként.")));
 }
 
-QDateTime Field::asDateTime() const
+QDateTime valueDateTime(FieldType type, const QVariant& v)
 {
-    const QVariant v = value();
     if (!v.isValid() || v.isNull())
         return {};
-    switch (def_.type) {
+    switch (type) {
     case FieldType::Date:
         return QDateTime(v.toDate(), QTime(0, 0));
     case FieldType::Time:
@@ -602,6 +605,22 @@ QDateTime Field::asDateTime() const
     case FieldType::DateTime:
     case FieldType::TimeStamp:
         return v.toDateTime();
+    default:
+        return {};
+    }
+}
+
+QDateTime Field::asDateTime() const
+{
+    const QVariant v = value();
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (def_.type) {
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+    case FieldType::TimeStamp:
+        return valueDateTime(def_.type, v);
     case FieldType::Float:
     case FieldType::Currency:
     case FieldType::Integer:

@@ -106,6 +106,11 @@ QString formatTime(const QTime& t);
 QString formatDateTime(const QDateTime& dt);
 QString formatFloat(double v);
 
+// The text of a value of a field of the type, as Field::asString gives it ("" for NULL), and the
+// date-time of a value of a date or time type as Field::asDateTime gives it (invalid otherwise).
+QString valueText(FieldType type, const QVariant& v);
+QDateTime valueDateTime(FieldType type, const QVariant& v);
+
 // Converts a value to what a field of the type holds: QString for text, qint64 for integers,
 // double for Float and Currency (rounded to 4 decimals), bool, QDate, QTime, QDateTime (local
 // wall-clock time) and QByteArray. A null or invalid value, or an empty text for a non-text type,

@@ -1,10 +1,10 @@
 #include "platform/text/Cp1250.h"
 
 #include "platform/Error.h"
+#include "platform/os/AtomicFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <array>
 
@@ -167,14 +167,10 @@ QByteArray readWholeFile(const QString& path)
 
 void writeWholeFile(const QString& path, const QByteArray& bytes)
 {
-    // Unbuffered: a buffered QSaveFile reports a full disk as a successful commit of a cut file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    const QString why = writeFileAtomically(
+        path, [&](QIODevice& out) { return out.write(bytes) == bytes.size(); });
+    if (!why.isEmpty())
         throw Error(QStringLiteral("A fájl nem írható: %1").arg(path));
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        file.cancelWriting();
-        throw Error(QStringLiteral("A fájl nem írható: %1").arg(path));
-    }
 }
 
 QString readCp1250File(const QString& path)

@@ -1,6 +1,7 @@
 #include "platform/workbook/OoxmlWorkbook.h"
 
 #include "platform/Error.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/workbook/CellAddress.h"
 #include "platform/workbook/FormulaRefs.h"
 
@@ -10,11 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QUuid>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <pugixml.hpp>
 #include <set>
@@ -1435,21 +1434,22 @@ void OoxmlWorkbook::saveAs(const QString& target)
             }
     }
 
-    const QFileInfo info(target);
-    const QString temp = info.absolutePath() + QStringLiteral("/.~") +
-                         QUuid::createUuid().toString(QUuid::Id128).left(12) +
-                         QStringLiteral(".tmp");
-    QFile::remove(temp);
-    if (!QFile::copy(d->path, temp))
+    // The archive is changed in place, in a copy of the workbook that replaces the target whole.
+    AtomicFile file(target);
+    QFile source(d->path);
+    bool copied = file.open() && source.open(QIODevice::ReadOnly);
+    for (QByteArray block; copied && !(block = source.read(1 << 20)).isEmpty();)
+        copied = file.device().write(block) == block.size();
+    if (!copied || source.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Cannot write the workbook %1").arg(target));
-    QFile(temp).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                               QFile::ReadOther);
+    file.device().close();
+    const QString temp = file.tempPath();
     int err = 0;
     zip_t* z = zip_open(QFile::encodeName(temp).constData(), 0, &err);
     auto fail = [&](const QString& why) {
         if (z)
             zip_discard(z);
-        QFile::remove(temp);
+        file.discard();
         throw Error(QStringLiteral("Cannot write the workbook %1: %2").arg(target, why));
     };
     if (!z)
@@ -1492,11 +1492,8 @@ void OoxmlWorkbook::saveAs(const QString& target)
     if (zip_close(z) != 0)
         fail(qs(zip_strerror(z)));
     z = nullptr;
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(temp).toStdString(),
-                            QFile::encodeName(target).toStdString(), ec);
-    if (ec)
-        fail(QString::fromStdString(ec.message()));
+    if (!file.commit())
+        fail(file.errorString());
     d->path = target;
     d->removedParts.clear();
     for (auto& s : d->sheets)

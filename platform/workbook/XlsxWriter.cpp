@@ -1,12 +1,12 @@
 #include "platform/workbook/XlsxWriter.h"
 
 #include "platform/Error.h"
+#include "platform/os/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
-#include <filesystem>
+#include <QTemporaryFile>
 #include <xlsxwriter.h>
 
 namespace platform {
@@ -16,23 +16,51 @@ XlsxWriter::XlsxWriter(const QString& path, bool constantMemory) : path_(path)
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         throw Error(QStringLiteral("Cannot create the folder of %1").arg(path));
-    tempPath_ = info.absolutePath() + QStringLiteral("/.~") +
-                QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".xlsx");
+    file_ = std::make_unique<AtomicFile>(path);
+    if (!file_->open())
+        throw Error(QStringLiteral("Cannot create the workbook %1").arg(path));
+    file_->device().close(); // written by the library, through the temporary file's name
+    start(file_->tempPath(), constantMemory);
+}
+
+XlsxWriter::XlsxWriter(QIODevice& out, bool constantMemory) : out_(&out)
+{
+    auto* file = qobject_cast<QFileDevice*>(&out);
+    if (file && !file->fileName().isEmpty() && file->isWritable() && file->pos() == 0) {
+        path_ = file->fileName();
+    } else {
+        QTemporaryFile scratch(QDir::tempPath() + QStringLiteral("/.~XXXXXXXXXXXX.xlsx"));
+        if (!scratch.open())
+            throw Error(
+                QStringLiteral("Cannot create the workbook: %1").arg(scratch.errorString()));
+        scratch.setAutoRemove(false);
+        scratch_ = path_ = scratch.fileName();
+    }
+    start(path_, constantMemory);
+}
+
+void XlsxWriter::start(const QString& local, bool constantMemory)
+{
     lxw_workbook_options options{};
     options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
-    const QByteArray local = QFile::encodeName(tempPath_);
-    workbook_ = workbook_new_opt(local.constData(), &options);
-    if (!workbook_)
-        throw Error(QStringLiteral("Cannot create the workbook %1").arg(path));
+    const QByteArray name = QFile::encodeName(local);
+    workbook_ = workbook_new_opt(name.constData(), &options);
+    if (!workbook_) {
+        if (!scratch_.isEmpty())
+            QFile::remove(scratch_);
+        throw Error(QStringLiteral("Cannot create the workbook %1").arg(path_));
+    }
 }
 
 XlsxWriter::~XlsxWriter()
 {
     if (workbook_) {
-        // Closing is the library's only way to free a workbook; the file it leaves is removed.
+        // Closing is the library's only way to free a workbook; what it wrote is dropped (the
+        // temporary file goes with file_).
         workbook_close(workbook_);
-        QFile::remove(tempPath_);
     }
+    if (!scratch_.isEmpty())
+        QFile::remove(scratch_);
 }
 
 void XlsxWriter::check(int error, const char* what) const
@@ -119,16 +147,22 @@ void XlsxWriter::close()
     workbook_ = nullptr;
     const lxw_error rc = workbook_close(wb);
     if (rc != LXW_NO_ERROR) {
-        QFile::remove(tempPath_);
+        if (file_)
+            file_->discard();
         throw Error(QStringLiteral("Cannot write the workbook %1: %2")
                         .arg(path_, QString::fromUtf8(lxw_strerror(rc))));
     }
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(tempPath_).toStdString(),
-                            QFile::encodeName(path_).toStdString(), ec);
-    if (ec) {
-        QFile::remove(tempPath_);
-        throw Error(QStringLiteral("Cannot replace the workbook %1").arg(path_));
+    if (file_) {
+        if (!file_->commit())
+            throw Error(QStringLiteral("Cannot replace the workbook %1").arg(path_));
+    } else if (!scratch_.isEmpty()) {
+        QFile written(scratch_);
+        bool ok = written.open(QIODevice::ReadOnly);
+        QByteArray block;
+        while (ok && !(block = written.read(1 << 20)).isEmpty())
+            ok = out_->write(block) == block.size();
+        if (!ok || written.error() != QFileDevice::NoError)
+            throw Error(QStringLiteral("Cannot write the workbook: %1").arg(out_->errorString()));
     }
 }
 

@@ -66,18 +66,7 @@ protected:
     static std::unique_ptr<MemTable> set(const std::vector<FieldDef>& defs,
                                          const std::vector<QVariantList>& rows)
     {
-        auto t = std::make_unique<MemTable>();
-        for (const FieldDef& d : defs)
-            t->addFieldDef(d);
-        t->createDataSet();
-        for (const QVariantList& r : rows) {
-            t->append();
-            for (int i = 0; i < r.size(); ++i)
-                t->field(i).setValue(r[i]);
-            t->post();
-        }
-        t->first();
-        return t;
+        return tableOf(defs, rows);
     }
     void makeSets()
     {

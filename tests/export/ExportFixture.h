@@ -86,6 +86,24 @@ protected:
         return t;
     }
 
+    // A memory table of the fields and rows, its cursor on the first row.
+    static std::unique_ptr<platform::MemTable> tableOf(const std::vector<platform::FieldDef>& defs,
+                                                       const std::vector<QVariantList>& rows)
+    {
+        auto t = std::make_unique<platform::MemTable>();
+        for (const platform::FieldDef& d : defs)
+            t->addFieldDef(d);
+        t->createDataSet();
+        for (const QVariantList& r : rows) {
+            t->append();
+            for (int i = 0; i < r.size(); ++i)
+                t->field(i).setValue(r[i]);
+            t->post();
+        }
+        t->first();
+        return t;
+    }
+
     static QByteArray fixture(const QString& name)
     {
         return platform::readWholeFile(QStringLiteral(MERKANT_FIXTURES_DIR "/export/") + name);

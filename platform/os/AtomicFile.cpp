@@ -1,0 +1,150 @@
+#include "platform/os/AtomicFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+#include <filesystem>
+#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace platform {
+
+namespace {
+
+// Makes what was written to the file descriptor durable.
+bool syncHandle(int handle)
+{
+#ifdef _WIN32
+    return ::_commit(handle) == 0;
+#else
+    return ::fsync(handle) == 0;
+#endif
+}
+
+// Makes the rename itself durable: the folder's entry list is synced (where folders can be).
+void syncFolder(const QString& folder)
+{
+#ifndef _WIN32
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(const QString& target) : target_(target) {}
+
+AtomicFile::~AtomicFile()
+{
+    discard();
+}
+
+bool AtomicFile::fail(const QString& why)
+{
+    error_ = why;
+    discard();
+    return false;
+}
+
+bool AtomicFile::open()
+{
+    discard();
+    error_.clear();
+    const QFileInfo info(target_);
+    file_.setFileName(info.absolutePath() + QStringLiteral("/.~") +
+                      QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp"));
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return fail(file_.errorString());
+    made_ = true;
+    if (info.exists() && !file_.setPermissions(QFile::permissions(target_)))
+        return fail(file_.errorString());
+    return true;
+}
+
+bool AtomicFile::commit()
+{
+    if (!made_)
+        return fail(error_.isEmpty() ? QStringLiteral("the file was not opened") : error_);
+    if (file_.isOpen()) {
+        if (!file_.flush() || !syncHandle(file_.handle()))
+            return fail(file_.errorString());
+        file_.close();
+    } else {
+        // written by name (a library): synced through a handle of its own
+        QFile written(file_.fileName());
+        if (!written.open(QIODevice::ReadWrite) || !syncHandle(written.handle()))
+            return fail(written.errorString());
+    }
+    if (file_.error() != QFileDevice::NoError)
+        return fail(file_.errorString());
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(file_.fileName()).toStdString(),
+                            QFile::encodeName(target_).toStdString(), ec);
+    if (ec)
+        return fail(QString::fromStdString(ec.message()));
+    made_ = false;
+    syncFolder(QFileInfo(target_).absolutePath());
+    return true;
+}
+
+bool AtomicFile::commitAs(const QString& target)
+{
+    target_ = target;
+    return commit();
+}
+
+void AtomicFile::discard()
+{
+    if (file_.isOpen())
+        file_.close();
+    if (made_) {
+        QFile::remove(file_.fileName());
+        made_ = false;
+    }
+}
+
+QString writeFileAtomically(const QString& target, const std::function<bool(QIODevice&)>& fill)
+{
+    AtomicFile file(target);
+    if (!file.open())
+        return file.errorString();
+    if (!fill(file.device())) {
+        const QString why = file.device().errorString();
+        file.discard();
+        return why.isEmpty() ? QStringLiteral("write failed") : why;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
+QString copyFileAtomically(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return in.errorString();
+    QString readError;
+    const QString why = writeFileAtomically(target, [&](QIODevice& out) {
+        QByteArray block;
+        while (!(block = in.read(1 << 20)).isEmpty())
+            if (out.write(block) != block.size())
+                return false;
+        if (in.error() != QFileDevice::NoError)
+            readError = in.errorString();
+        return readError.isEmpty();
+    });
+    return readError.isEmpty() ? why : readError;
+}
+
+} // namespace platform

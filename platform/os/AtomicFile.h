@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+// A file replaced whole or not at all. The new content goes to a temporary file in the target's
+// folder, which commit() flushes, syncs to the disk and renames over the target. On any failure
+// (the temporary file cannot be made, a write fails, the disk is full, the rename is refused) the
+// temporary file is removed and the target stays as it was. A new file gets the usual rights of
+// a new file (the process's file mode mask applies to it alone); a replaced one keeps its own.
+class AtomicFile {
+public:
+    explicit AtomicFile(const QString& target);
+    ~AtomicFile(); // an uncommitted temporary file is removed
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Makes the temporary file and opens it for writing, unbuffered, so that a full disk shows
+    // in the write that meets it. False, with errorString(), when it cannot be made.
+    bool open();
+    // The open temporary file. Libraries that write by name write to tempPath() instead.
+    QIODevice& device() { return file_; }
+    QString tempPath() const { return file_.fileName(); }
+    QString target() const { return target_; }
+
+    // Flushes, syncs and renames the temporary file over the target. False, with errorString(),
+    // when any step fails: the temporary file is gone then and the target untouched.
+    bool commit();
+    // The same, over a target named only once the content is written; it must lie in the
+    // folder of the target the file was made for.
+    bool commitAs(const QString& target);
+    // Removes the temporary file; the target stays as it was.
+    void discard();
+    QString errorString() const { return error_; }
+
+private:
+    bool fail(const QString& why);
+
+    QString target_;
+    QFile file_;
+    QString error_;
+    bool made_ = false;
+};
+
+// Writes target whole through fill, which writes the content into the device and returns false
+// when it cannot. Returns an empty text when the file is in place, else the reason (the device's
+// or the file system's); the target is then as it was and no temporary file is left.
+QString writeFileAtomically(const QString& target, const std::function<bool(QIODevice&)>& fill);
+
+// Copies source over target through writeFileAtomically.
+QString copyFileAtomically(const QString& source, const QString& target);
+
+} // namespace platform

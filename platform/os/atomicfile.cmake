@@ -1,0 +1,1 @@
+target_sources(platform_core PRIVATE AtomicFile.h AtomicFile.cpp)
