@@ -7,6 +7,7 @@
 #include "export/TaggedXmlWriter.h"
 #include "platform/Error.h"
 #include "platform/memtable/MemTable.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/sql/MsQuery.h"
 #include "platform/text/Cp1250.h"
 #include "runtime/GlobalRutinsCore.h"
@@ -14,6 +15,7 @@
 #include "runtime/Services.h"
 #include "runtime/Workstation.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 using platform::MsQuery;
@@ -106,6 +108,23 @@ void openDefault(MsQuery& q, const QString& sql, const QString& param, int invoi
     q.first();
 }
 
+// The document's path without its time stamp: the template's without ".txt", moved into the
+// import type's folder (made when missing) when it names one.
+QString documentBase(const QString& templatePath, const QString& outputFolder)
+{
+    QString base = templatePath;
+    const int ext = base.indexOf(QLatin1String(".txt"), 0, Qt::CaseInsensitive);
+    if (ext >= 0)
+        base.remove(ext, 4);
+    if (outputFolder.isEmpty())
+        return base;
+    QString folder = outputFolder;
+    AddTrailingSep(folder);
+    if (!QDir().mkpath(folder))
+        throw platform::Error(QStringLiteral("A(z) %1 mappa nem hozható létre.").arg(folder));
+    return folder + QFileInfo(base).fileName();
+}
+
 } // namespace
 
 QString DocumentExport(const QString& templatePath, int invoiceId, platform::DataSet* header,
@@ -158,7 +177,6 @@ QString DocumentExport(const QString& templatePath, int invoiceId, platform::Dat
     const int dot = hova.indexOf(here, 0, Qt::CaseInsensitive);
     if (dot >= 0)
         hova.replace(dot, here.size(), ProgramDir);
-    settings.outputFolder = hova;
     settings.headerCloser = CutClosingMarker(text("ITF_FEJSORZARO"));
     settings.lineCloser = CutClosingMarker(text("ITF_TETSORZARO"));
     settings.summaryCloser = CutClosingMarker(text("ITF_SUMSORZARO"));
@@ -197,8 +215,33 @@ QString DocumentExport(const QString& templatePath, int invoiceId, platform::Dat
     TaggedXmlWriter writer(cdsTemp, *objects.cdsKQDT1, *objects.cdsKQDT2, fields, &dictionary,
                            settings);
     writer.setDataSets(header, lines, summary);
-    const QString written = name == QLatin1String("EDITESCOINV") ? writer.WriteInvoiceDocument()
-                                                                 : writer.WriteTaggedDocument();
+    // The document is named when it is finished: it is written into a temporary file of its
+    // folder, which then takes that name. A file that cannot be made fails the first write; the
+    // template's faults are told before that.
+    const QString base = documentBase(path, hova);
+    platform::AtomicFile file(platform::AtomicFile::NamedLater{QFileInfo(base).absolutePath()});
+    const bool opened = file.open();
+    const QString openError = file.errorString();
+    const bool invoice = name == QLatin1String("EDITESCOINV");
+    if (!invoice)
+        LastDocumentFile.clear();
+    const DocumentResult result = invoice ? writer.WriteInvoiceDocument(file.device())
+                                          : writer.WriteTaggedDocument(file.device());
+    QString written;
+    if (result.written) {
+        // stamped with the time the document is finished
+        written = base +
+                  FormatDateTimeText(QStringLiteral("yymmddhhnnsszzz"), services().clock->now()) +
+                  QStringLiteral(".xml");
+        const bool committed = opened && result.ok && file.commitAs(written);
+        if (!committed)
+            throw platform::Error(QStringLiteral("A(z) %1 fájl nem írható: %2")
+                                      .arg(written, !opened      ? openError
+                                                    : !result.ok ? result.message
+                                                                 : file.errorString()));
+        if (!invoice)
+            LastDocumentFile = written;
+    }
     services().waiter->wait(100);
     return written;
 }

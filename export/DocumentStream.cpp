@@ -1,7 +1,5 @@
 #include "export/DocumentStream.h"
 
-#include <QDir>
-
 namespace {
 
 const char* const kIndent = "  ";
@@ -24,8 +22,8 @@ void DeviceXmlWriter::write(const void* data, size_t size)
              static_cast<qint64>(size);
 }
 
-DocumentStream::DocumentStream(pugi::xml_document& doc, pugi::xml_node root, const QString& folder)
-    : doc_(doc), root_(root), file_(QDir(folder).filePath(QStringLiteral("document.xml")))
+DocumentStream::DocumentStream(pugi::xml_document& doc, pugi::xml_node root, QIODevice& out)
+    : doc_(doc), root_(root), out_(out)
 {}
 
 bool DocumentStream::canOpen(pugi::xml_node element)
@@ -41,7 +39,7 @@ bool DocumentStream::canOpen(pugi::xml_node element)
 
 bool DocumentStream::start()
 {
-    if (!canOpen(root_) || !file_.open())
+    if (!canOpen(root_))
         return false;
     ok_ = true;
     startTag(root_, 0);
@@ -52,7 +50,7 @@ bool DocumentStream::start()
 void DocumentStream::write(const QByteArray& bytes)
 {
     if (ok_)
-        ok_ = file_.device().write(bytes) == bytes.size();
+        ok_ = out_.write(bytes) == bytes.size();
 }
 
 void DocumentStream::startTag(pugi::xml_node element, int depth)
@@ -84,7 +82,7 @@ void DocumentStream::node(pugi::xml_node n, int depth)
 {
     if (!ok_)
         return;
-    DeviceXmlWriter w(file_.device());
+    DeviceXmlWriter w(out_);
     n.print(w, kIndent, pugi::format_indent, pugi::encoding_utf8, depth);
     ok_ = w.ok;
 }
@@ -122,15 +120,13 @@ void DocumentStream::writeFinished(const std::unordered_set<pugi::xml_node_struc
     writeChildren(root_, 0, live);
 }
 
-QString DocumentStream::finish(const QString& path)
+QString DocumentStream::finish()
 {
     writeChildren(root_, 0, {});
     endTag(root_, 0);
     open_.clear();
-    if (!ok_) {
-        const QString why = file_.device().errorString();
-        file_.discard();
-        return why;
-    }
-    return file_.commitAs(path) ? QString() : file_.errorString();
+    if (ok_)
+        return {};
+    const QString why = out_.errorString();
+    return why.isEmpty() ? QStringLiteral("write failed") : why;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/os/AtomicFile.h"
-
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -18,23 +16,22 @@ struct DeviceXmlWriter : pugi::xml_writer {
 };
 
 // A document written out while it is built: the finished elements under its document element go
-// to a temporary file in the output folder and are dropped from the tree, so that a long document
-// is never held whole in memory. The file is byte for byte what pugixml writes of the whole
-// document (indented by two blanks), provided the document element gets no attribute or text
-// once started.
+// to the device and are dropped from the tree, so that a long document is never held whole in
+// memory. The bytes are what pugixml writes of the whole document (indented by two blanks),
+// provided the document element gets no attribute or text once started and the tree is not made
+// anew.
 class DocumentStream {
 public:
-    DocumentStream(pugi::xml_document& doc, pugi::xml_node root, const QString& folder);
+    DocumentStream(pugi::xml_document& doc, pugi::xml_node root, QIODevice& out);
 
-    // Writes the nodes before the document element and its start tag. False when the element
-    // cannot be started yet (it has text or no child) or the file cannot be made.
+    // Writes the nodes before the document element and its start tag. False, with nothing
+    // written, when the element cannot be started yet (it has text or no child).
     bool start();
     // Writes out and drops the children of the document element, in order, up to the first that
     // can still change (live: an element the writer may still add to, or its ancestor).
     void writeFinished(const std::unordered_set<pugi::xml_node_struct*>& live);
-    // Writes the rest and moves the file to path (in the folder). "" when done, else the reason;
-    // no file is left then.
-    QString finish(const QString& path);
+    // Writes the rest. "" when done, else the reason the device gave for a refused write.
+    QString finish();
 
 private:
     static bool canOpen(pugi::xml_node element);
@@ -47,7 +44,7 @@ private:
 
     pugi::xml_document& doc_;
     pugi::xml_node root_;
-    platform::AtomicFile file_;
+    QIODevice& out_;
     bool ok_ = true;
     std::vector<pugi::xml_node> open_; // the elements whose start tag is written, from root_ down
 };

@@ -6,13 +6,6 @@
 #include "export/XmlText.h"
 #include "platform/Error.h"
 #include "platform/memtable/MemTable.h"
-#include "platform/os/AtomicFile.h"
-#include "runtime/Globals.h"
-#include "runtime/Services.h"
-#include "runtime/Workstation.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 using platform::DataSet;
 using platform::FieldType;
@@ -192,8 +185,9 @@ void TaggedXmlWriter::createDocument()
     detached_ = doc_->append_child("detached");
     for (auto& n : levelNodes_)
         n = pugi::xml_node();
-    // A new document replaces whatever the old one had written out.
-    stream_.reset();
+    // What is written out stays: streaming starts only where no new document can follow
+    // (templateAllowsStreaming).
+    Q_ASSERT(!stream_);
     madeSinceStream_ = 0;
 }
 
@@ -226,24 +220,13 @@ bool TaggedXmlWriter::templateAllowsStreaming()
     return true;
 }
 
-QString TaggedXmlWriter::outputFolder() const
-{
-    if (settings_.outputFolder.isEmpty())
-        return QFileInfo(settings_.templatePath).absolutePath();
-    QString folder = settings_.outputFolder;
-    AddTrailingSep(folder);
-    if (!QDir().mkpath(folder))
-        throw platform::Error(QStringLiteral("A(z) %1 mappa nem hozható létre.").arg(folder));
-    return folder;
-}
-
 void TaggedXmlWriter::streamFinished()
 {
     madeSinceStream_ = 0;
     if (!doc_ || !root_)
         return;
     if (!stream_) {
-        auto stream = std::make_unique<DocumentStream>(*doc_, root_, outputFolder());
+        auto stream = std::make_unique<DocumentStream>(*doc_, root_, *out_);
         if (!stream->start())
             return; // the whole document is written at the end instead
         stream_ = std::move(stream);
@@ -370,9 +353,9 @@ DataSet* TaggedXmlWriter::openGroup(TemplateSource s, std::vector<Row>& rows)
     return set;
 }
 
-QString TaggedXmlWriter::WriteTaggedDocument()
+DocumentResult TaggedXmlWriter::WriteTaggedDocument(QIODevice& out)
 {
-    LastDocumentFile.clear();
+    out_ = &out;
     headerChanged_ = true;
     headerLevel_ = -1;
     lineLevel_ = -1;
@@ -423,22 +406,20 @@ QString TaggedXmlWriter::WriteTaggedDocument()
         }
     }
 
-    const QString path = outputPath();
     if (header_ && header_->active() && !header_->isEmpty()) {
         if (!doc_)
             throw platform::Error(QStringLiteral("Hibás sablon: a(z) %1 sablonnak nincs 0-5. "
                                                  "szintű sora, nem készül belőle dokumentum.")
                                       .arg(settings_.templatePath));
-        save(path);
-        LastDocumentFile = path;
-        return path;
+        return save();
     }
     stream_.reset();
     return {};
 }
 
-QString TaggedXmlWriter::WriteInvoiceDocument()
+DocumentResult TaggedXmlWriter::WriteInvoiceDocument(QIODevice& out)
 {
+    out_ = &out;
     headerLevel_ = lineLevel_ = summaryLevel_ = 0;
     doc_.reset();
     stream_.reset();
@@ -479,46 +460,26 @@ QString TaggedXmlWriter::WriteInvoiceDocument()
     }
     if (!doc_)
         createDocument();
-    const QString path = outputPath();
-    save(path);
-    return path;
+    return save();
 }
 
-QString TaggedXmlWriter::outputPath() const
-{
-    QString base = settings_.templatePath;
-    const int ext = base.indexOf(QLatin1String(".txt"), 0, Qt::CaseInsensitive);
-    if (ext >= 0)
-        base.remove(ext, 4);
-    const QDateTime now = services().clock->now();
-    QString path =
-        base + FormatDateTimeText(QStringLiteral("yymmddhhnnsszzz"), now) + QStringLiteral(".xml");
-    if (!settings_.outputFolder.isEmpty()) {
-        QString folder = settings_.outputFolder;
-        AddTrailingSep(folder);
-        if (!QDir().mkpath(folder))
-            throw platform::Error(QStringLiteral("A(z) %1 mappa nem hozható létre.").arg(folder));
-        path = folder + QFileInfo(path).fileName();
-    }
-    return path;
-}
-
-void TaggedXmlWriter::save(const QString& path)
+DocumentResult TaggedXmlWriter::save()
 {
     doc_->remove_child(detached_);
-    QString why;
+    DocumentResult result;
+    result.written = true;
     if (stream_) {
-        // The rest of the document follows what was written out, and the file takes its name.
-        why = stream_->finish(path);
+        // The rest of the document follows what was written out.
+        result.message = stream_->finish();
         stream_.reset();
     } else {
-        why = platform::writeFileAtomically(path, [&](QIODevice& out) {
-            DeviceXmlWriter w(out);
-            doc_->save(w, "  ", pugi::format_indent, pugi::encoding_utf8);
-            return w.ok;
-        });
+        DeviceXmlWriter w(*out_);
+        doc_->save(w, "  ", pugi::format_indent, pugi::encoding_utf8);
+        if (!w.ok)
+            result.message = out_->errorString().isEmpty() ? QStringLiteral("write failed")
+                                                           : out_->errorString();
     }
     detached_ = doc_->append_child("detached");
-    if (!why.isEmpty())
-        throw platform::Error(QStringLiteral("A(z) %1 fájl nem írható: %2").arg(path, why));
+    result.ok = result.message.isEmpty();
+    return result;
 }

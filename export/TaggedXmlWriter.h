@@ -4,6 +4,7 @@
 #include "export/ImportFieldLookup.h"
 
 #include <QHash>
+#include <QIODevice>
 #include <QString>
 #include <memory>
 #include <pugixml.hpp>
@@ -18,7 +19,7 @@ class MemTable;
 
 // Settings of one document, taken from its import type.
 struct DocumentSettings {
-    QString templatePath; // the template file; the output is named after it
+    QString templatePath; // the template file (named in the template's errors)
     QString templateName; // the import type identifier (upper-cased file name)
     QString rootName = QStringLiteral("forms");
     QString dateFormat;   // ITF_HOVADATUMFORMAT
@@ -27,11 +28,20 @@ struct DocumentSettings {
     QString lineCloser;
     QString summaryCloser;
     bool plainContent = false; // "FORMIMPORT" types: text nodes instead of CDATA
-    QString outputFolder;      // ITF_HOVA; empty: beside the template
 };
 
-// Writes one XML document (UTF-8) from the template rows in a template table and up to three
-// datasets (header, lines, summary), by the general or the invoice rules.
+// What a document writer did: whether it wrote a document (the general writer writes none
+// without header records), and when a write to the device failed, why (the device's reason);
+// what was written is then incomplete.
+struct DocumentResult {
+    bool written = false;
+    bool ok = true;
+    QString message;
+};
+
+// Writes one XML document (UTF-8) into a device from the template rows in a template table and
+// up to three datasets (header, lines, summary), by the general or the invoice rules. Faults of
+// the template throw platform::Error.
 class TaggedXmlWriter {
 public:
     // tmpl: the filled template table (cdsTemp); kqdt1/kqdt2: working copies; fieldLookup: the
@@ -45,15 +55,14 @@ public:
     void setDataSets(platform::DataSet* header, platform::DataSet* lines,
                      platform::DataSet* summary);
 
-    // The general writer: saves the document when the header set has records and records its
-    // path in LastDocumentFile (cleared first). Returns the path ("" when nothing was saved).
-    QString WriteTaggedDocument();
-    // The invoice writer: always saves; LastDocumentFile stays as it was. Returns the path.
-    QString WriteInvoiceDocument();
+    // The general writer: writes the document when the header set has records.
+    DocumentResult WriteTaggedDocument(QIODevice& out);
+    // The invoice writer: always writes a document.
+    DocumentResult WriteInvoiceDocument(QIODevice& out);
 
-    // The general writer writes finished elements out while it runs (see DocumentStream), every
-    // this many new elements (0: only at the end), so that a long document is never held whole
-    // in memory.
+    // The general writer writes finished elements to the device while it runs (see
+    // DocumentStream), every this many new elements (0: only at the end), so that a long
+    // document is never held whole in memory.
     static void setStreamInterval(int elements);
     static int streamInterval();
 
@@ -80,11 +89,9 @@ private:
     void collectGroup(TemplateSource s);
     // The group's rows and its open dataset; null (rows untouched) when it has none.
     platform::DataSet* openGroup(TemplateSource s, std::vector<Row>& rows);
-    QString outputPath() const;
-    void save(const QString& path);
+    DocumentResult save();
     bool templateAllowsStreaming();
     void streamFinished();
-    QString outputFolder() const;
 
     platform::MemTable& tmpl_;
     platform::MemTable& kqdt1_;
@@ -102,7 +109,9 @@ private:
     pugi::xml_node levelNodes_[6];
     pugi::xml_node root_; // the document's element, the one written out while the writer runs
 
-    // The document written out while the writer runs, and the elements made since the last write.
+    // The device written to, the document written out while the writer runs, and the elements
+    // made since the last write.
+    QIODevice* out_ = nullptr;
     std::unique_ptr<DocumentStream> stream_;
     bool streamAllowed_ = false;
     int madeSinceStream_ = 0;

@@ -43,7 +43,11 @@ void syncFolder(const QString& folder)
 
 } // namespace
 
-AtomicFile::AtomicFile(const QString& target) : target_(target) {}
+AtomicFile::AtomicFile(const QString& target)
+    : target_(target), folder_(QFileInfo(target).absolutePath())
+{}
+
+AtomicFile::AtomicFile(NamedLater in) : folder_(QFileInfo(in.folder).absoluteFilePath()) {}
 
 AtomicFile::~AtomicFile()
 {
@@ -61,13 +65,13 @@ bool AtomicFile::open()
 {
     discard();
     error_.clear();
-    const QFileInfo info(target_);
-    file_.setFileName(info.absolutePath() + QStringLiteral("/.~") +
+    file_.setFileName(folder_ + QStringLiteral("/.~") +
                       QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp"));
     if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         return fail(file_.errorString());
     made_ = true;
-    if (info.exists() && !file_.setPermissions(QFile::permissions(target_)))
+    if (!target_.isEmpty() && QFileInfo::exists(target_) &&
+        !file_.setPermissions(QFile::permissions(target_)))
         return fail(file_.errorString());
     return true;
 }
@@ -100,6 +104,9 @@ bool AtomicFile::commit()
 
 bool AtomicFile::commitAs(const QString& target)
 {
+    if (made_ && target != target_ && QFileInfo::exists(target) &&
+        !file_.setPermissions(QFile::permissions(target)))
+        return fail(file_.errorString());
     target_ = target;
     return commit();
 }

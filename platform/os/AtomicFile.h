@@ -14,6 +14,11 @@ namespace platform {
 class AtomicFile {
 public:
     explicit AtomicFile(const QString& target);
+    // A file named only once its content is written: made in folder, put in place by commitAs.
+    struct NamedLater {
+        QString folder;
+    };
+    explicit AtomicFile(NamedLater in);
     ~AtomicFile(); // an uncommitted temporary file is removed
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -30,7 +35,7 @@ public:
     // when any step fails: the temporary file is gone then and the target untouched.
     bool commit();
     // The same, over a target named only once the content is written; it must lie in the
-    // folder of the target the file was made for.
+    // folder the file was made in. A target that exists already keeps its own rights.
     bool commitAs(const QString& target);
     // Removes the temporary file; the target stays as it was.
     void discard();
@@ -40,6 +45,7 @@ private:
     bool fail(const QString& why);
 
     QString target_;
+    QString folder_; // where the temporary file is made
     QFile file_;
     QString error_;
     bool made_ = false;

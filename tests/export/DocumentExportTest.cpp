@@ -70,18 +70,10 @@ protected:
     }
     void makeSets()
     {
-        header = set({{"SF_ID", FieldType::Integer},
-                      {"SF_KELTE", FieldType::DateTime},
-                      {"SF_UGYFELNEV", FieldType::String, 50},
-                      {"SF_DEVNEM", FieldType::String, 5}},
-                     {{7, QDateTime(QDate(2024, 1, 31), QTime(0, 0)),
-                       QStringLiteral("Kovács & Társa <Kft>"), "huf"}});
-        lines = set({{"ST_ID", FieldType::Integer},
-                     {"ST_CIKKNEV", FieldType::String, 50},
-                     {"ST_NE", FieldType::Float}},
-                    {{1, "Csavar", 100.5}, {2, "Anya", 20}});
-        summary = set({{"SR_AFAKOD", FieldType::String, 5}, {"SR_NE", FieldType::Float}},
-                      {{"27%", 120.5}});
+        DocumentSets sets = documentSets();
+        header = std::move(sets.header);
+        lines = std::move(sets.lines);
+        summary = std::move(sets.summary);
     }
     QString templateCopy(const QString& name, const QString& folder = QStringLiteral("sablon"))
     {
@@ -151,6 +143,36 @@ TEST_F(DocumentExportTest, StreamedDocumentIsTheSameAsTheWholeOne)
         EXPECT_EQ(QDir(path("kimenet")).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QFileInfo(out).fileName()});
         QFile::remove(out);
+    }
+    TaggedXmlWriter::setStreamInterval(interval);
+}
+
+// The document cannot take its name (a folder of that name is in the way), written whole or while
+// built: the error names the file, no temporary file is left and LastDocumentFile stays empty.
+TEST_F(DocumentExportTest, DocumentThatCannotTakeItsName)
+{
+    const QString tmpl = templateCopy("EDI.txt");
+    const QString out = path("kimenet/EDI") + kStamp + ".xml";
+    QDir().mkpath(out);
+    writeBytes(out + "/bent.txt", "marad");
+    const int interval = TaggedXmlWriter::streamInterval();
+    for (int stream : {0, 1}) {
+        SCOPED_TRACE(stream);
+        TaggedXmlWriter::setStreamInterval(stream);
+        LastDocumentFile = QStringLiteral("előző");
+        try {
+            DocumentExport(tmpl, 0, header.get(), lines.get(), summary.get());
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(
+                e.message().startsWith(QStringLiteral("A(z) %1 fájl nem írható: ").arg(out)))
+                << e.message().toStdString();
+        }
+        EXPECT_TRUE(LastDocumentFile.isEmpty());
+        EXPECT_EQ(
+            QDir(path("kimenet")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QFileInfo(out).fileName()});
+        EXPECT_EQ(readBytes(out + "/bent.txt"), "marad");
     }
     TaggedXmlWriter::setStreamInterval(interval);
 }

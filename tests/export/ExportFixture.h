@@ -104,6 +104,28 @@ protected:
         return t;
     }
 
+    // The sets of the document template example (EDI.txt, edi_expected.xml): an invoice header,
+    // two lines and a summary row, each cursor on the first row.
+    struct DocumentSets {
+        std::unique_ptr<platform::MemTable> header, lines, summary;
+    };
+    static DocumentSets documentSets()
+    {
+        using platform::FieldType;
+        return {tableOf({{"SF_ID", FieldType::Integer},
+                         {"SF_KELTE", FieldType::DateTime},
+                         {"SF_UGYFELNEV", FieldType::String, 50},
+                         {"SF_DEVNEM", FieldType::String, 5}},
+                        {{7, QDateTime(QDate(2024, 1, 31), QTime(0, 0)),
+                          QStringLiteral("Kovács & Társa <Kft>"), "huf"}}),
+                tableOf({{"ST_ID", FieldType::Integer},
+                         {"ST_CIKKNEV", FieldType::String, 50},
+                         {"ST_NE", FieldType::Float}},
+                        {{1, "Csavar", 100.5}, {2, "Anya", 20}}),
+                tableOf({{"SR_AFAKOD", FieldType::String, 5}, {"SR_NE", FieldType::Float}},
+                        {{"27%", 120.5}})};
+    }
+
     static QByteArray fixture(const QString& name)
     {
         return platform::readWholeFile(QStringLiteral(MERKANT_FIXTURES_DIR "/export/") + name);

@@ -201,8 +201,8 @@ TEST_F(WritersTest, WorkbookRefusesATextLongerThanACell)
         << qPrintable(r.message);
 }
 
-// The field information the tagged document writer is given: output names, and a line field
-// of block type 1 written with the first line only; each field asked once, no database.
+// The field information the tagged document writer is given, from a map; each field asked is
+// counted.
 class MapLookup : public ImportFieldLookup {
 public:
     ImportField field(const QString& name) override
@@ -214,43 +214,86 @@ public:
     QMap<QString, int> asked;
 };
 
-TEST_F(WritersTest, TaggedDocumentWithTheLookupItIsGiven)
-{
-    auto header = table({{"SF_ID", FieldType::Integer},
-                         {"SF_KELTE", FieldType::DateTime},
-                         {"SF_UGYFELNEV", FieldType::String, 50},
-                         {"SF_DEVNEM", FieldType::String, 5}},
-                        {{7, QDateTime(QDate(2024, 1, 31), QTime(0, 0)), "Vevő", "HUF"}});
-    auto lines = table({{"ST_ID", FieldType::Integer},
-                        {"ST_CIKKNEV", FieldType::String, 50},
-                        {"ST_NE", FieldType::Float}},
-                       {{1, "Csavar", 100.5}, {2, "Anya", 20}});
-    auto summary =
-        table({{"SR_AFAKOD", FieldType::String, 5}, {"SR_NE", FieldType::Float}}, {{"27%", 120.5}});
-    MemTable tmpl, kqdt1, kqdt2;
-    ResetTemplateTable(tmpl);
-    AppendTemplateLines(
-        tmpl, platform::readCp1250File(QStringLiteral(MERKANT_FIXTURES_DIR "/export/EDI.txt"))
-                  .split(u'\n'));
-    tmpl.setIndexFieldNames(QStringLiteral("SORSZ"));
+// The tagged document writer on the template example (EDI.txt), its sets and settings built here:
+// no database, no program folder, no clock; the document goes into a QBuffer.
+class TaggedWriterTest : public WritersTest {
+protected:
+    void SetUp() override
+    {
+        WritersTest::SetUp();
+        DocumentSets sets = documentSets();
+        header = std::move(sets.header);
+        lines = std::move(sets.lines);
+        summary = std::move(sets.summary);
+        ResetTemplateTable(tmpl);
+        AppendTemplateLines(
+            tmpl, platform::readCp1250File(QStringLiteral(MERKANT_FIXTURES_DIR "/export/EDI.txt"))
+                      .split(u'\n'));
+        tmpl.setIndexFieldNames(QStringLiteral("SORSZ"));
+        settings.templatePath = QStringLiteral("EDI.txt");
+        settings.templateName = QStringLiteral("EDI");
+        settings.floatFormat = QStringLiteral("0.00");
+        settings.headerCloser = CutClosingMarker(QStringLiteral("</Szamla>"));
+        settings.lineCloser = CutClosingMarker(QStringLiteral("</Tetel>"));
+        settings.summaryCloser = CutClosingMarker(QStringLiteral("</Osszesito>"));
+    }
+    void TearDown() override
+    {
+        TaggedXmlWriter::setStreamInterval(interval);
+        WritersTest::TearDown();
+    }
+    DocumentResult write(QIODevice& out, platform::DataSet* dictionary = nullptr)
+    {
+        MemTable kqdt1, kqdt2;
+        TaggedXmlWriter writer(tmpl, kqdt1, kqdt2, lookup, dictionary, settings);
+        writer.setDataSets(header.get(), lines.get(), summary.get());
+        return writer.WriteTaggedDocument(out);
+    }
+    QByteArray written(platform::DataSet* dictionary = nullptr)
+    {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        const DocumentResult r = write(out, dictionary);
+        EXPECT_TRUE(r.written);
+        EXPECT_TRUE(r.ok) << qPrintable(r.message);
+        return out.data();
+    }
+
+    std::unique_ptr<MemTable> header, lines, summary;
+    MemTable tmpl;
     DocumentSettings settings;
-    settings.templatePath = path("EDI.txt");
-    settings.templateName = QStringLiteral("EDI");
-    settings.floatFormat = QStringLiteral("0.00");
-    settings.headerCloser = CutClosingMarker(QStringLiteral("</Szamla>"));
-    settings.lineCloser = CutClosingMarker(QStringLiteral("</Tetel>"));
-    settings.summaryCloser = CutClosingMarker(QStringLiteral("</Osszesito>"));
     MapLookup lookup;
+    const int interval = TaggedXmlWriter::streamInterval();
+};
+
+// The expected document of the template example, byte for byte, whether the finished elements
+// go to the device while the document is built (after every element) or all at the end.
+TEST_F(TaggedWriterTest, TemplateExampleIntoABuffer)
+{
+    settings.dateFormat = QStringLiteral("yyyy-mm-ddThh:nn:ss");
+    lookup.fields[QStringLiteral("ST_ID")] = {QStringLiteral("azon"), {}, 0};
+    lookup.fields[QStringLiteral("SR_AFAKOD")] = {QStringLiteral("kulcs"), {}, 0};
+    auto dictionary =
+        tableOf({{"ITS_ITF_AZON", FieldType::String, 20},
+                 {"ITS_MIT", FieldType::String, 20},
+                 {"ITS_ERTEKROL", FieldType::String, 20},
+                 {"ITS_ERTEKRE", FieldType::String, 20}},
+                {{"MAS", "SF_DEVNEM", "huf", "x"}, {"EDI", "SF_DEVNEM", "HUF", "Ft"}});
+    for (int stream : {0, 1}) {
+        SCOPED_TRACE(stream);
+        TaggedXmlWriter::setStreamInterval(stream);
+        EXPECT_EQ(written(dictionary.get()), fixture(QStringLiteral("edi_expected.xml")));
+    }
+}
+
+// Output names and a line field of block type 1 (written with the first line only) come from the
+// lookup it is given, each field asked once.
+TEST_F(TaggedWriterTest, TaggedDocumentWithTheLookupItIsGiven)
+{
     lookup.fields[QStringLiteral("ST_ID")] = {QStringLiteral("sorszam"), {}, 0};
     lookup.fields[QStringLiteral("SR_AFAKOD")] = {QStringLiteral("kulcs"), {}, 0};
     lookup.fields[QStringLiteral("ST_CIKKNEV")] = {{}, QStringLiteral("Tetel"), 1};
-    header->first();
-    lines->first();
-    TaggedXmlWriter writer(tmpl, kqdt1, kqdt2, lookup, nullptr, settings);
-    writer.setDataSets(header.get(), lines.get(), summary.get());
-    const QString out = writer.WriteTaggedDocument();
-    ASSERT_FALSE(out.isEmpty());
-    const QString doc = QString::fromUtf8(readBytes(out));
+    const QString doc = QString::fromUtf8(written());
     EXPECT_TRUE(
         doc.contains(QStringLiteral("<Tetel sorszam=\"1\">\n      <Nev><![CDATA[Csavar]]>")))
         << qPrintable(doc);
@@ -261,6 +304,29 @@ TEST_F(WritersTest, TaggedDocumentWithTheLookupItIsGiven)
     for (auto it = lookup.asked.begin(); it != lookup.asked.end(); ++it)
         EXPECT_EQ(it.value(), 1) << qPrintable(it.key());
     EXPECT_EQ(lookup.asked.value(QStringLiteral("ST_ID")), 1);
+}
+
+// A device that takes no bytes: the document counts as written but failed, with the device's
+// reason, written whole or while built; without header records nothing is written at all.
+TEST_F(TaggedWriterTest, FailedDeviceAndNoHeaderRecords)
+{
+    for (int stream : {0, 1}) {
+        SCOPED_TRACE(stream);
+        TaggedXmlWriter::setStreamInterval(stream);
+        QBuffer readOnly;
+        readOnly.open(QIODevice::ReadOnly);
+        const DocumentResult r = write(readOnly);
+        EXPECT_TRUE(r.written);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.message.isEmpty());
+    }
+    header->emptyDataSet();
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    const DocumentResult none = write(out);
+    EXPECT_FALSE(none.written);
+    EXPECT_TRUE(none.ok);
+    EXPECT_TRUE(out.data().isEmpty());
 }
 
 } // namespace

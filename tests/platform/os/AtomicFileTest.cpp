@@ -120,6 +120,47 @@ TEST_F(AtomicFileTest, RightsOfNewAndReplacedFiles)
 }
 #endif
 
+// A file named only once it is written: made in its folder, nothing there until the commit, then
+// under the name given; over an existing file it keeps that file's rights, a new one gets the
+// usual rights of a new file (not those of any other file in the folder).
+TEST_F(AtomicFileTest, NamedOnlyAtTheCommit)
+{
+    put(QStringLiteral("own.xml"), "old");
+    put(QStringLiteral("other.xml"), "other");
+#ifndef _WIN32
+    ::chmod(QFile::encodeName(path(QStringLiteral("own.xml"))).constData(), 0600);
+    ::chmod(QFile::encodeName(path(QStringLiteral("other.xml"))).constData(), 0604);
+    const mode_t old = ::umask(027);
+#endif
+    const struct {
+        const char* name;
+        const char* before;
+        unsigned rights;
+    } cases[] = {{"own.xml", "old", 0600u}, {"fresh.xml", "<none>", 0640u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        AtomicFile file(AtomicFile::NamedLater{dir.path()});
+        ASSERT_TRUE(file.open()) << qPrintable(file.errorString());
+        EXPECT_EQ(QFileInfo(file.tempPath()).absolutePath(),
+                  QFileInfo(dir.path()).absoluteFilePath());
+        file.device().write("late");
+        EXPECT_EQ(bytes(name), c.before);
+        ASSERT_TRUE(file.commitAs(path(name))) << qPrintable(file.errorString());
+        EXPECT_EQ(bytes(name), "late");
+#ifndef _WIN32
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path(name)).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.rights);
+#endif
+    }
+#ifndef _WIN32
+    ::umask(old);
+#endif
+    EXPECT_EQ(bytes(QStringLiteral("other.xml")), "other");
+    EXPECT_EQ(files(), (QStringList{"fresh.xml", "other.xml", "own.xml"}));
+}
+
 // The temporary file cannot be made: the folder is missing or read-only.
 TEST_F(AtomicFileTest, AMissingFolderTellsWhy)
 {
