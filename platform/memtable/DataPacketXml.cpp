@@ -369,7 +369,7 @@ QByteArray DataPacketXml::write(const TableData& data)
             case FieldType::String:
             case FieldType::WideString:
             case FieldType::Memo:
-                appendEscaped(out, c.text[ri].toUtf8());
+                appendEscaped(out, c.text.view(ri).toUtf8());
                 break;
             case FieldType::Integer:
             case FieldType::SmallInt:
