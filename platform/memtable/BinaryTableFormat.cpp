@@ -344,8 +344,9 @@ TableData readBody(Reader& r, qsizetype body)
             if (units > static_cast<quint64>(body))
                 throw Error(QStringLiteral("A fájl csonka vagy sérült."));
             const char* src = r.take(static_cast<qsizetype>(units * 2));
-            char16_t* to = c.text.assign(std::move(lengths)); // all texts one after another
-            r.copy(src, reinterpret_cast<quint16*>(to), units);
+            c.text.assign(std::move(lengths), [&](char16_t* to) { // all texts at once
+                r.copy(src, reinterpret_cast<quint16*>(to), units);
+            });
             break;
         }
         case ColumnKind::Bytes: {

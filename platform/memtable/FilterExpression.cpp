@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
@@ -657,9 +658,12 @@ private:
         }
         if (c.kind == ColumnKind::Text && (n.op == Op::Eq || n.op == Op::Ne)) {
             const bool want = n.op == Op::Eq;
+            // The rows whose text equals the constant, found in one pass over the column.
             const size_t rows = rows_;
-            for (size_t r = 0; r < rows; ++r)
-                out[r] = c.text.equals(r, n.text, n.cs) == want;
+            std::memset(out, want ? 0 : 1, rows);
+            for (size_t r = c.text.find(0, rows, n.text, n.cs); r < rows;
+                 r = c.text.find(r + 1, rows, n.text, n.cs))
+                out[r] = want ? 1 : 0;
             return true;
         }
         return false;

@@ -144,7 +144,17 @@ size_t TextColumn::find(size_t from, size_t to, QStringView key, Qt::CaseSensiti
     const auto n = static_cast<quint32>(key.size());
     const quint32* sizes = sizes_.data();
     const qsizetype words = key.size() / 4;
-    if (cs == Qt::CaseSensitive || words > 64) {
+    if (cs == Qt::CaseSensitive) {
+        const quint64 head = headOf(key);
+        const quint64* heads = this->heads();
+        for (size_t r = from; r < to; ++r) {
+            if (sizes[r] == n && heads[r] == head &&
+                (n <= 4 || sameText({units_.data() + starts_[r], key.size()}, key, cs)))
+                return r;
+        }
+        return to;
+    }
+    if (words > 64) {
         for (size_t r = from; r < to; ++r) {
             if (sizes[r] == n && sameText({units_.data() + starts_[r], key.size()}, key, cs))
                 return r;
@@ -174,6 +184,8 @@ void TextColumn::set(size_t row, QStringView text)
     quint32& size = sizes_[row];
     qsizetype& start = starts_[row];
     if (n <= size) { // over the old text; the source may be that text itself
+        if (headsKept_)
+            heads_[row] = headOf(text);
         if (n > 0)
             std::memmove(units_.data() + start, text.utf16(), size_t{n} * 2);
         unused_ += size - n;
@@ -187,6 +199,8 @@ void TextColumn::set(size_t row, QStringView text)
         unused_ += size;
         start = static_cast<qsizetype>(units_.size());
         size = n;
+        if (headsKept_)
+            heads_[row] = headOf(text);
         units_.insert(units_.end(), from, from + n);
     }
     if (unused_ > kKeptUnused && unused_ > usedUnits())
@@ -203,6 +217,8 @@ void TextColumn::append(QStringView text)
     }
     starts_.push_back(static_cast<qsizetype>(units_.size()));
     sizes_.push_back(n);
+    if (headsKept_)
+        heads_.push_back(headOf(text));
     if (n > 0)
         units_.insert(units_.end(), from, from + n);
 }
@@ -211,6 +227,8 @@ void TextColumn::insertEmpty(size_t at)
 {
     starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(at), 0);
     sizes_.insert(sizes_.begin() + static_cast<std::ptrdiff_t>(at), 0);
+    if (headsKept_)
+        heads_.insert(heads_.begin() + static_cast<std::ptrdiff_t>(at), 0);
 }
 
 void TextColumn::erase(size_t at)
@@ -218,6 +236,8 @@ void TextColumn::erase(size_t at)
     unused_ += sizes_[at];
     starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(at));
     sizes_.erase(sizes_.begin() + static_cast<std::ptrdiff_t>(at));
+    if (headsKept_)
+        heads_.erase(heads_.begin() + static_cast<std::ptrdiff_t>(at));
     if (unused_ > kKeptUnused && unused_ > usedUnits())
         compact();
 }
@@ -228,12 +248,16 @@ void TextColumn::resize(size_t rows)
         unused_ += sizes_[r];
     starts_.resize(rows, 0);
     sizes_.resize(rows, 0);
+    if (headsKept_)
+        heads_.resize(rows, 0);
 }
 
 void TextColumn::reserve(size_t rows)
 {
     starts_.reserve(rows);
     sizes_.reserve(rows);
+    if (headsKept_)
+        heads_.reserve(rows);
 }
 
 void TextColumn::clear()
@@ -241,6 +265,8 @@ void TextColumn::clear()
     units_.clear();
     starts_.clear();
     sizes_.clear();
+    heads_.clear();
+    headsKept_ = false;
     unused_ = 0;
 }
 
@@ -257,10 +283,12 @@ bool TextColumn::packed() const
     return at == static_cast<qsizetype>(units_.size());
 }
 
-char16_t* TextColumn::assign(std::vector<quint32> lengths)
+char16_t* TextColumn::assignLengths(std::vector<quint32> lengths)
 {
     sizes_ = std::move(lengths);
     starts_.resize(sizes_.size());
+    heads_.clear();
+    headsKept_ = false;
     qsizetype at = 0;
     for (size_t r = 0; r < sizes_.size(); ++r) {
         starts_[r] = at;
@@ -269,6 +297,14 @@ char16_t* TextColumn::assign(std::vector<quint32> lengths)
     units_.resize(static_cast<size_t>(at));
     unused_ = 0;
     return units_.data();
+}
+
+void TextColumn::keepHeads() const
+{
+    heads_.resize(sizes_.size());
+    for (size_t r = 0; r < sizes_.size(); ++r)
+        heads_[r] = headOf(view(r));
+    headsKept_ = true;
 }
 
 void TextColumn::compact()

@@ -104,7 +104,9 @@ inline bool sameText(QStringView a, QStringView b, Qt::CaseSensitivity cs)
 // memory, a file is saved from and loaded into the block in large copies, and no row has a heap
 // block of its own; a QString is made only when a value is read. A changed text is written over
 // the old one when it fits and after the last one otherwise; the units no row uses any more are
-// dropped once they outnumber the used ones.
+// dropped once they outnumber the used ones. Once a search with letter case has run, the first
+// four units of each text are also kept in an array of their own, where such searches settle
+// most rows without reading the texts.
 class TextColumn {
 public:
     size_t rows() const { return sizes_.size(); }
@@ -123,7 +125,11 @@ public:
     // Whether the text of a row equals a key, as sameText tells.
     bool equals(size_t row, QStringView key, Qt::CaseSensitivity cs) const
     {
-        return sizes_[row] == static_cast<quint64>(key.size()) && sameText(view(row), key, cs);
+        if (sizes_[row] != static_cast<quint64>(key.size()))
+            return false;
+        if (cs == Qt::CaseSensitive && heads()[row] != headOf(key))
+            return false;
+        return sameText(view(row), key, cs);
     }
     // The first row from `from` on and before `to` whose text equals the key; `to` when none.
     size_t find(size_t from, size_t to, QStringView key, Qt::CaseSensitivity cs) const;
@@ -143,11 +149,36 @@ public:
     // units() holds them all and nothing else.
     bool packed() const;
     const char16_t* units() const { return units_.data(); }
-    // Replaces every row: the lengths of the rows' texts, and room for all of their units one
-    // text after the other, which the caller fills.
-    char16_t* assign(std::vector<quint32> lengths);
+    // Replaces every row: the lengths of the rows' texts; `fill` writes all their units, one
+    // text after the other, into the room it is given.
+    template <typename Fill> void assign(std::vector<quint32> lengths, Fill fill)
+    {
+        fill(assignLengths(std::move(lengths)));
+    }
+
+    // The first four units of a text as one word, zero-padded.
+    static quint64 headOf(QStringView text)
+    {
+        quint64 head = 0;
+        if (text.size() >= 4) {
+            std::memcpy(&head, text.utf16(), 8);
+            return head;
+        }
+        for (qsizetype i = 0; i < text.size(); ++i)
+            head |= quint64{text.utf16()[i]} << (16 * i);
+        return head;
+    }
 
 private:
+    char16_t* assignLengths(std::vector<quint32> lengths);
+    // headOf each row's text, made at the first search that needs them and kept from then on.
+    const quint64* heads() const
+    {
+        if (!headsKept_)
+            keepHeads();
+        return heads_.data();
+    }
+    void keepHeads() const;
     // Leaves the units a resize adds as they are: they are written right after.
     template <typename T> struct Uninitialized : std::allocator<T> {
         template <typename U> struct rebind {
@@ -165,6 +196,10 @@ private:
     std::vector<char16_t, Uninitialized<char16_t>> units_;
     std::vector<qsizetype> starts_;
     std::vector<quint32> sizes_;
+    // While headsKept_, headOf each row's text. A table that is loaded and saved without a search
+    // never makes them; one that is searched keeps them as its texts change.
+    mutable std::vector<quint64, Uninitialized<quint64>> heads_;
+    mutable bool headsKept_ = false;
     qsizetype unused_ = 0; // units in units_ that no row's text takes
 };
 

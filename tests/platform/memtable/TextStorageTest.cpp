@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace platform;
@@ -44,6 +45,13 @@ void expectSame(const TextColumn& column, const std::vector<QString>& model, con
     for (size_t r = 0; r < model.size(); ++r) {
         ASSERT_EQ(column.view(r), QStringView(model[r])) << "row " << r;
         ASSERT_EQ(column.string(r), model[r]) << "row " << r;
+        // The first four units of each row, kept for searches from the first one on.
+        ASSERT_TRUE(column.equals(r, model[r], Qt::CaseSensitive)) << "row " << r;
+        if (!model[r].isEmpty()) {
+            QString other = model[r];
+            other[0] = QChar(other[0].unicode() ^ 1);
+            ASSERT_FALSE(column.equals(r, other, Qt::CaseSensitive)) << "row " << r;
+        }
         units += model[r].size();
     }
     EXPECT_EQ(column.usedUnits(), units);
@@ -392,6 +400,92 @@ TEST(TextStorage, BinaryFileHoldsEachColumnsTextsInRowOrder)
                           22);
     EXPECT_EQ(file.mid(file.size() - 8 - tail.size(), tail.size()), tail);
     EXPECT_EQ(BinaryTableFormat::read(file).value(0, 0), QVariant(QStringLiteral("XYZ")));
+}
+
+// The file spelled out byte by byte from the format's description, its checksum taken by the
+// description's rule here: a change to the layout or to the checksum fails it.
+TEST(TextStorage, BinaryFileIsTheDescribedLayout)
+{
+    MemTable t;
+    t.addFieldDef("NEV", FieldType::String, 4, true);
+    t.addFieldDef("N", FieldType::Integer);
+    t.createDataSet();
+    const std::pair<QString, QVariant> rows[] = {
+        {QStringLiteral("ab"), 7}, {QStringLiteral("\U0001F600é"), QVariant()}, {"", -1}};
+    for (const auto& [text, number] : rows) {
+        t.append();
+        t.fieldByName("NEV").setAsString(text);
+        t.fieldByName("N").setValue(number);
+        t.post();
+    }
+    // The first text edited to a longer one and back, so that it no longer lies first.
+    t.first();
+    t.edit();
+    t.fieldByName("NEV").setAsString("wxyz");
+    t.post();
+    t.edit();
+    t.fieldByName("NEV").setAsString("ab");
+    t.post();
+
+    QByteArray e;
+    const auto u8 = [&e](quint8 v) { e.append(static_cast<char>(v)); };
+    const auto u32 = [&e](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            e.append(static_cast<char>(v >> (8 * i)));
+    };
+    const auto u64 = [&e](quint64 v) {
+        for (int i = 0; i < 8; ++i)
+            e.append(static_cast<char>(v >> (8 * i)));
+    };
+    e.append("MKMEMTB\x1A", 8);
+    u32(1);          // version
+    u32(2);          // fields
+    u32(3);          // name length
+    e.append("NEV"); //
+    u8(1);           // String
+    u32(4);          // size
+    u8(1);           // required
+    u32(1);          // name length
+    e.append("N");   //
+    u8(4);           // Integer
+    u32(0);          // size
+    u8(0);           // not required
+    u64(3);          // rows
+    u8(0);           // NEV: no NULLs
+    u8(0);           //
+    u8(0);           //
+    u32(2);          // lengths in UTF-16 units
+    u32(3);          //
+    u32(0);          //
+    for (char16_t c : std::u16string_view(u"ab\U0001F600é")) {
+        u8(c & 0xFF);
+        u8(c >> 8);
+    }
+    u8(0); // N: the second row NULL, its value 0
+    u8(1);
+    u8(0);
+    u64(7);
+    u64(0);
+    u64(static_cast<quint64>(-1));
+    // Words of 8 bytes as little-endian numbers, then the last bytes one by one.
+    quint64 h = 0xCBF29CE484222325ULL ^ static_cast<quint64>(e.size());
+    qsizetype i = 0;
+    for (; i + 8 <= e.size(); i += 8) {
+        quint64 w = 0;
+        for (int k = 7; k >= 0; --k)
+            w = w << 8 | static_cast<quint8>(e[i + k]);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 29;
+    }
+    for (; i < e.size(); ++i)
+        h = (h ^ static_cast<quint8>(e[i])) * 0x9E3779B97F4A7C15ULL;
+    u64(h ^ (h >> 32));
+
+    EXPECT_EQ(t.saveToBytes(Format::Binary).toHex(), e.toHex());
+    MemTable loaded;
+    loaded.loadFromBytes(e);
+    EXPECT_EQ(names(loaded), QStringList({"ab", "\U0001F600é", ""}));
+    EXPECT_EQ(loaded.saveToBytes(Format::Binary).toHex(), e.toHex());
 }
 
 } // namespace
