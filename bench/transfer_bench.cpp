@@ -1,4 +1,7 @@
-// FTP transfers of one file on loopback, against a pyftpdlib server started here:
+// FTP transfers of one file on loopback, against an FTP server started here: the tests' pyftpdlib
+// server, or with MERKANT_FTP_PEER=vsftpd vsftpd run as this user (a server that is not itself
+// the bottleneck, so that both clients are measured; the download steps do not yet fetch from it
+// and are reported as errors). The first line of output names the peer.
 //   MyFileDownload / MyFileUpload: the transfer window's steps (passive mode)
 //   FtpFileLetoltes: the update download (active mode, temporary file, size check)
 //   CurlDownload / CurlUpload: the curl command line on the same server and file
@@ -19,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -30,18 +34,108 @@
 #include <utility>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
+
+const char kVsftpd[] = "/usr/sbin/vsftpd";
+
+// A port of 127.0.0.1 that nothing listens on now.
+int freePort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    if (s >= 0)
+        ::close(s);
+    return port;
+}
+
+bool accepts(int port)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    const bool ok = s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (s >= 0)
+        ::close(s);
+    return ok;
+}
 
 struct Peer {
     QTemporaryDir root;
     QTemporaryDir local;
+    QTemporaryDir settings;
     QProcess proc;
     int port = 0;
+    QString name, user = QStringLiteral("user"), password = QStringLiteral("pass");
+    QString folder = QStringLiteral("/"); // the files' folder as the client names it
 
     Peer()
     {
+        if (qgetenv("MERKANT_FTP_PEER") == "vsftpd" &&
+            QFileInfo::exists(QString::fromLatin1(kVsftpd)))
+            startVsftpd();
+        else
+            startPyftpdlib();
+    }
+    ~Peer()
+    {
+        proc.kill();
+        proc.waitForFinished(5000);
+    }
+
+private:
+    // Without privileges vsftpd takes anonymous logins only, all of them as this user, and
+    // names files by their paths on this machine (it cannot change its root): the client is
+    // given the served folder's path, the command line names files from the login folder.
+    void startVsftpd()
+    {
+        name = QStringLiteral("vsftpd");
+        user = QStringLiteral("anonymous");
+        folder = root.path() + '/';
+        const int p = freePort();
+        QFile conf(settings.filePath(QStringLiteral("vsftpd.conf")));
+        conf.open(QIODevice::WriteOnly);
+        conf.write(QStringLiteral("listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\n"
+                                  "listen_port=%1\nbackground=NO\nrun_as_launching_user=YES\n"
+                                  "anonymous_enable=YES\nno_anon_password=YES\nlocal_enable=NO\n"
+                                  "anon_root=%2\nwrite_enable=YES\nanon_upload_enable=YES\n"
+                                  "anon_mkdir_write_enable=YES\nanon_other_write_enable=YES\n"
+                                  "anon_umask=022\nconnect_from_port_20=NO\nseccomp_sandbox=NO\n"
+                                  "secure_chroot_dir=%3\nxferlog_enable=NO\n"
+                                  "pasv_address=127.0.0.1\n")
+                       .arg(p)
+                       .arg(root.path(), settings.path())
+                       .toUtf8());
+        conf.close();
+        proc.start(QString::fromLatin1(kVsftpd), {conf.fileName()});
+        proc.waitForStarted(10000);
+        // Until it listens: each wait for its end is the pause between two tries.
+        for (int i = 0; i < 200 && proc.state() == QProcess::Running; ++i) {
+            if (accepts(p)) {
+                port = p;
+                return;
+            }
+            proc.waitForFinished(50);
+        }
+    }
+
+    void startPyftpdlib()
+    {
+        name = QStringLiteral("pyftpdlib");
         proc.start(QStringLiteral("/usr/bin/python3"),
                    {QStringLiteral(MERKANT_FTP_SERVER), root.path()});
         proc.waitForStarted(10000);
@@ -49,11 +143,6 @@ struct Peer {
         while (!line.contains('\n') && proc.waitForReadyRead(10000))
             line += proc.readAllStandardOutput();
         port = line.trimmed().toInt();
-    }
-    ~Peer()
-    {
-        proc.kill();
-        proc.waitForFinished(5000);
     }
 };
 
@@ -94,6 +183,11 @@ double peakMb()
 
 using Seams = FakeServices;
 
+QString credentials()
+{
+    return peer().user + ':' + peer().password;
+}
+
 QString serverText()
 {
     return QStringLiteral("127.0.0.1:%1").arg(peer().port);
@@ -104,9 +198,11 @@ void prepare(GlobalFtpLogic& logic, const QString& localFile)
 {
     logic.FormCreate({});
     logic.FFtpServer = serverText();
-    logic.FFtpUser = QStringLiteral("user");
-    logic.FFtpPwd = QStringLiteral("pass");
+    logic.FFtpUser = peer().user;
+    logic.FFtpPwd = peer().password;
     logic.FLocalFile = localFile;
+    if (peer().folder != QLatin1String("/"))
+        logic.FDownloadPath = peer().folder;
 }
 
 void finish(benchmark::State& state, qint64 bytes)
@@ -142,7 +238,7 @@ void MyFileUpload(benchmark::State& state)
     for (auto _ : state) {
         GlobalFtpLogic logic;
         prepare(logic, file);
-        logic.FUploadPath = QStringLiteral("/");
+        logic.FUploadPath = peer().folder;
         if (!logic.ftp.FtpKapcsolodas(QStringLiteral("IDFTP")) || !logic.ftp.MyFileUpload())
             state.SkipWithError(logic.FErrors.toStdString().c_str());
         logic.ftp.IdftpGlobalFTP.disconnect();
@@ -174,8 +270,8 @@ void MyFileDownloadWithWindow(benchmark::State& state)
     setServices({&waiter, &seams.keys, &seams.dialogs, &seams.clock, &timers, &seams.clipboard});
     ProgramDir = peer().local.path() + '/';
     g_ftpserver = serverText();
-    g_ftpuser = QStringLiteral("user");
-    g_ftppwd = QStringLiteral("pass");
+    g_ftpuser = peer().user;
+    g_ftppwd = peer().password;
     CountingWindow w;
     w.show();
     double repaintsPerSecond = 0;
@@ -212,9 +308,8 @@ void FtpFileLetoltes(benchmark::State& state)
     const QString target = peer().local.path() + QStringLiteral("/pkg.bin");
     for (auto _ : state) {
         GlobalFtpLogic logic;
-        if (!logic.update.FtpFileLetoltes(serverText(), QStringLiteral("user"),
-                                          QStringLiteral("pass"), 0, QStringLiteral("/"), name,
-                                          target, nullptr))
+        if (!logic.update.FtpFileLetoltes(serverText(), peer().user, peer().password, 0,
+                                          peer().folder, name, target, nullptr))
             state.SkipWithError("download failed");
     }
     finish(state, qint64(mb) << 20);
@@ -236,7 +331,7 @@ void CurlDownload(benchmark::State& state)
     makeFile(peer().root.path() + '/' + name, mb);
     const QString target = peer().local.path() + QStringLiteral("/curl.bin");
     for (auto _ : state)
-        runCurl(state, {QStringLiteral("-s"), QStringLiteral("--user"), QStringLiteral("user:pass"),
+        runCurl(state, {QStringLiteral("-s"), QStringLiteral("--user"), credentials(),
                         QStringLiteral("-o"), target,
                         QStringLiteral("ftp://%1/%2").arg(serverText(), name)});
     finish(state, qint64(mb) << 20);
@@ -248,7 +343,7 @@ void CurlUpload(benchmark::State& state)
     const int mb = static_cast<int>(state.range(0));
     const QString file = makeFile(peer().local.path() + QStringLiteral("/up%1.bin").arg(mb), mb);
     for (auto _ : state)
-        runCurl(state, {QStringLiteral("-s"), QStringLiteral("--user"), QStringLiteral("user:pass"),
+        runCurl(state, {QStringLiteral("-s"), QStringLiteral("--user"), credentials(),
                         QStringLiteral("-T"), file,
                         QStringLiteral("ftp://%1/curl-up.bin").arg(serverText())});
     finish(state, qint64(mb) << 20);
@@ -292,12 +387,14 @@ void DownloadVsCurl(benchmark::State& state)
             logic.FDeleteLocal = true;
             if (!logic.ftp.FtpKapcsolodas(QStringLiteral("IDFTP")) || !logic.ftp.MyFileDownload())
                 state.SkipWithError("download failed");
+            else if (QFileInfo(ProgramDir + name).size() != qint64(mb) << 20)
+                state.SkipWithError("the file did not arrive whole");
             logic.ftp.IdftpGlobalFTP.disconnect();
         },
         [&] {
             QFile::remove(target);
-            runCurl(state, {QStringLiteral("-s"), QStringLiteral("--user"),
-                            QStringLiteral("user:pass"), QStringLiteral("-o"), target,
+            runCurl(state, {QStringLiteral("-s"), QStringLiteral("--user"), credentials(),
+                            QStringLiteral("-o"), target,
                             QStringLiteral("ftp://%1/%2").arg(serverText(), name)});
         },
         qint64(mb) << 20);
@@ -315,14 +412,14 @@ void UploadVsCurl(benchmark::State& state)
         [&] {
             GlobalFtpLogic logic;
             prepare(logic, file);
-            logic.FUploadPath = QStringLiteral("/");
+            logic.FUploadPath = peer().folder;
             if (!logic.ftp.FtpKapcsolodas(QStringLiteral("IDFTP")) || !logic.ftp.MyFileUpload())
                 state.SkipWithError("upload failed");
             logic.ftp.IdftpGlobalFTP.disconnect();
         },
         [&] {
-            runCurl(state, {QStringLiteral("-s"), QStringLiteral("--user"),
-                            QStringLiteral("user:pass"), QStringLiteral("-T"), file,
+            runCurl(state, {QStringLiteral("-s"), QStringLiteral("--user"), credentials(),
+                            QStringLiteral("-T"), file,
                             QStringLiteral("ftp://%1/curl-up.bin").arg(serverText())});
         },
         qint64(mb) << 20);
@@ -408,6 +505,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     thePeer = std::make_unique<Peer>();
     const bool up = peer().port > 0;
+    std::printf("FTP peer: %s%s\n", qPrintable(peer().name), up ? "" : " (did not start)");
     RatioReporter reporter;
     if (up)
         benchmark::RunSpecifiedBenchmarks(&reporter);

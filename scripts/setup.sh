@@ -17,6 +17,8 @@ PACKAGES=(
   libcurl4-openssl-dev libpugixml-dev libzip-dev libxlsxwriter-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev python3 python3-pyftpdlib curl
+  # the FTP server the transfer benchmark measures against (run as the user, on loopback)
+  vsftpd
   # an independent workbook reader for the tests and a workbook writer for the benchmark reference
   python3-openpyxl python3-xlsxwriter
   # fuzzing (libFuzzer) and the sanitizer runs: clang with its fuzzer and sanitizer runtimes

@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -64,30 +65,63 @@ bool typeFromCode(quint8 code, FieldType* t)
 
 } // namespace
 
+namespace {
+
+// The checksum of a file's body, taken in steps as the body is written or read: each step takes
+// the whole words up to a place. Every word waits for the one before it, so the copies of a
+// file's columns are made between the steps, where the processor works on them while the words
+// wait.
+class Checksum {
+public:
+    Checksum(const char* body, qsizetype size)
+        : p_(body), n_(size), h_(0xCBF29CE484222325ULL ^ static_cast<quint64>(size))
+    {}
+    // Takes the whole words that end at or before `end`, an offset in the body.
+    void upTo(qsizetype end)
+    {
+        quint64 h = h_;
+        for (; done_ + 8 <= end; done_ += 8) {
+            quint64 w;
+            std::memcpy(&w, p_ + done_, 8);
+            h = (h ^ qFromLittleEndian(w)) * kMul;
+            h ^= h >> 29;
+        }
+        h_ = h;
+    }
+    quint64 result()
+    {
+        upTo(n_);
+        for (; done_ < n_; ++done_)
+            h_ = (h_ ^ static_cast<unsigned char>(p_[done_])) * kMul;
+        return h_ ^ (h_ >> 32);
+    }
+
+private:
+    static constexpr quint64 kMul = 0x9E3779B97F4A7C15ULL;
+    const char* p_;
+    qsizetype n_;
+    quint64 h_;
+    qsizetype done_ = 0;
+};
+
+// Bytes copied between two steps of the checksum.
+constexpr qsizetype kStep = 4096;
+
+} // namespace
+
 // A 64-bit checksum over 8-byte words; any changed or missing byte changes it.
 quint64 BinaryTableFormat::checksum(const char* p, qsizetype n)
 {
-    constexpr quint64 kMul = 0x9E3779B97F4A7C15ULL;
-    quint64 h = 0xCBF29CE484222325ULL ^ static_cast<quint64>(n);
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 w;
-        std::memcpy(&w, p + i, 8);
-        h = (h ^ qFromLittleEndian(w)) * kMul;
-        h ^= h >> 29;
-    }
-    for (; i < n; ++i)
-        h = (h ^ static_cast<unsigned char>(p[i])) * kMul;
-    h ^= h >> 32;
-    return h;
+    return Checksum(p, n).result();
 }
 
 namespace {
 
-// Writes into a buffer sized beforehand for the whole file.
+// Writes into a buffer sized beforehand for the whole file, its body's checksum following the
+// large copies.
 class Writer {
 public:
-    explicit Writer(char* at) : p_(at) {}
+    Writer(char* at, qsizetype body) : begin_(at), p_(at), sum_(at, body) {}
     template <typename T> void put(T v)
     {
         v = qToLittleEndian(v);
@@ -102,20 +136,27 @@ public:
     }
     template <typename T> void array(const T* v, size_t n)
     {
-        if (n == 0)
-            return;
-        qToLittleEndian<T>(v, static_cast<qsizetype>(n), p_);
-        p_ += n * sizeof(T);
+        constexpr size_t kPerStep = kStep / sizeof(T);
+        for (size_t i = 0; i < n; i += kPerStep) {
+            const size_t k = std::min(kPerStep, n - i);
+            qToLittleEndian<T>(v + i, static_cast<qsizetype>(k), p_);
+            p_ += k * sizeof(T);
+            sum_.upTo(p_ - begin_);
+        }
     }
     char* at() const { return p_; }
+    quint64 checksum() { return sum_.result(); }
 
 private:
+    char* begin_;
     char* p_;
+    Checksum sum_;
 };
 
+// Reads a file's body, its checksum following the large copies.
 class Reader {
 public:
-    Reader(const char* p, qsizetype n) : p_(p), n_(n) {}
+    Reader(const char* p, qsizetype n) : p_(p), n_(n), sum_(p, n) {}
     void need(qsizetype k) const
     {
         if (k < 0 || n_ - pos_ < k)
@@ -141,16 +182,26 @@ public:
         if (count > static_cast<quint64>((n_ - pos_) / static_cast<qsizetype>(sizeof(T))))
             need(n_ - pos_ + 1);
         v.resize(count);
-        const char* src = take(static_cast<qsizetype>(count * sizeof(T)));
-        if (count > 0) // an empty vector's data() may be null
-            qFromLittleEndian<T>(src, static_cast<qsizetype>(count), v.data());
+        copy(take(static_cast<qsizetype>(count * sizeof(T))), v.data(), count);
+    }
+    template <typename T> void copy(const char* src, T* to, size_t count)
+    {
+        constexpr size_t kPerStep = kStep / sizeof(T);
+        for (size_t i = 0; i < count; i += kPerStep) {
+            const size_t k = std::min(kPerStep, count - i);
+            const char* from = src + i * sizeof(T);
+            qFromLittleEndian<T>(from, static_cast<qsizetype>(k), to + i);
+            sum_.upTo(from + k * sizeof(T) - p_);
+        }
     }
     bool atEnd() const { return pos_ == n_; }
+    quint64 checksum() { return sum_.result(); }
 
 private:
     const char* p_;
     qsizetype n_;
     qsizetype pos_ = 0;
+    Checksum sum_;
 };
 
 } // namespace
@@ -174,9 +225,7 @@ QByteArray BinaryTableFormat::write(const TableData& data)
             size += static_cast<qsizetype>(rows * 8);
             break;
         case ColumnKind::Text:
-            size += static_cast<qsizetype>(rows * 4);
-            for (size_t r = 0; r < rows; ++r)
-                size += c.text[r].size() * 2;
+            size += static_cast<qsizetype>(rows * 4) + c.text.usedUnits() * 2;
             break;
         case ColumnKind::Bytes:
             size += static_cast<qsizetype>(rows * 4);
@@ -186,7 +235,7 @@ QByteArray BinaryTableFormat::write(const TableData& data)
         }
     }
     QByteArray out(size, Qt::Uninitialized);
-    Writer w(out.data());
+    Writer w(out.data(), size - 8);
     w.raw(kMagic, sizeof kMagic);
     w.put<quint32>(kVersion);
     w.put<quint32>(static_cast<quint32>(data.defs.size()));
@@ -200,7 +249,7 @@ QByteArray BinaryTableFormat::write(const TableData& data)
     }
     w.put<quint64>(rows);
     for (const Column& c : data.columns) {
-        w.raw(c.nulls.data(), static_cast<qsizetype>(rows));
+        w.array(c.nulls.data(), rows);
         switch (c.kind) {
         case ColumnKind::Int:
             w.array(c.ints.data(), rows);
@@ -210,10 +259,17 @@ QByteArray BinaryTableFormat::write(const TableData& data)
             break;
         case ColumnKind::Text:
             for (size_t r = 0; r < rows; ++r)
-                w.put<quint32>(static_cast<quint32>(c.text[r].size()));
-            for (size_t r = 0; r < rows; ++r) // straight from each text's own storage
-                w.array(reinterpret_cast<const quint16*>(c.text[r].constData()),
-                        static_cast<size_t>(c.text[r].size()));
+                w.put<quint32>(static_cast<quint32>(c.text.length(r)));
+            if (c.text.packed()) { // the column's units as they lie
+                w.array(reinterpret_cast<const quint16*>(c.text.units()),
+                        static_cast<size_t>(c.text.usedUnits()));
+            } else {
+                for (size_t r = 0; r < rows; ++r) {
+                    const QStringView s = c.text.view(r);
+                    w.array(reinterpret_cast<const quint16*>(s.utf16()),
+                            static_cast<size_t>(s.size()));
+                }
+            }
             break;
         case ColumnKind::Bytes:
             for (size_t r = 0; r < rows; ++r)
@@ -223,8 +279,8 @@ QByteArray BinaryTableFormat::write(const TableData& data)
             break;
         }
     }
-    const qsizetype body = w.at() - out.constData();
-    w.put<quint64>(checksum(out.constData(), body));
+    Q_ASSERT(w.at() - out.constData() == size - 8);
+    w.put<quint64>(w.checksum());
     Q_ASSERT(w.at() == out.constData() + out.size());
     return out;
 }
@@ -235,19 +291,11 @@ bool BinaryTableFormat::recognizes(const QByteArray& bytes)
            std::memcmp(bytes.constData(), kMagic, sizeof kMagic) == 0;
 }
 
-TableData BinaryTableFormat::read(const QByteArray& bytes)
-{
-    if (!recognizes(bytes))
-        throw Error(QStringLiteral("A fájl nem a memóriatábla saját formátumában van."));
-    const qsizetype body = bytes.size() - 8;
-    if (body < static_cast<qsizetype>(sizeof kMagic) + 8)
-        throw Error(QStringLiteral("A fájl csonka vagy sérült."));
-    quint64 stored;
-    std::memcpy(&stored, bytes.constData() + body, 8);
-    if (qFromLittleEndian(stored) != checksum(bytes.constData(), body))
-        throw Error(QStringLiteral("A fájl csonka vagy sérült (az ellenőrzőösszeg nem egyezik)."));
+namespace {
 
-    Reader r(bytes.constData(), body);
+// Everything after the magic, as far as the checksum.
+TableData readBody(Reader& r, qsizetype body)
+{
     r.take(sizeof kMagic);
     const quint32 version = r.get<quint32>();
     if (version != kVersion)
@@ -296,21 +344,9 @@ TableData BinaryTableFormat::read(const QByteArray& bytes)
             if (units > static_cast<quint64>(body))
                 throw Error(QStringLiteral("A fájl csonka vagy sérült."));
             const char* src = r.take(static_cast<qsizetype>(units * 2));
-            c.text.reserve(rows);
-            c.heads.reserve(rows);
-            for (quint64 i = 0; i < rows; ++i) {
-                const qsizetype n = lengths[i];
-                if (n == 0) {
-                    c.appendText({});
-                } else if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-                    c.appendText(QString(reinterpret_cast<const QChar*>(src), n));
-                } else {
-                    QString s(n, Qt::Uninitialized);
-                    qFromLittleEndian<quint16>(src, n, s.data());
-                    c.appendText(std::move(s));
-                }
-                src += n * 2;
-            }
+            c.text.assign(std::move(lengths), [&](char16_t* to) { // all texts at once
+                r.copy(src, reinterpret_cast<quint16*>(to), units);
+            });
             break;
         }
         case ColumnKind::Bytes: {
@@ -326,6 +362,37 @@ TableData BinaryTableFormat::read(const QByteArray& bytes)
     if (!r.atEnd())
         throw Error(QStringLiteral("A fájl sérült: a táblán túl is van adat."));
     data.rowCount = static_cast<int>(rows);
+    return data;
+}
+
+} // namespace
+
+TableData BinaryTableFormat::read(const QByteArray& bytes)
+{
+    if (!recognizes(bytes))
+        throw Error(QStringLiteral("A fájl nem a memóriatábla saját formátumában van."));
+    const qsizetype body = bytes.size() - 8;
+    if (body < static_cast<qsizetype>(sizeof kMagic) + 8)
+        throw Error(QStringLiteral("A fájl csonka vagy sérült."));
+    quint64 stored;
+    std::memcpy(&stored, bytes.constData() + body, 8);
+    stored = qFromLittleEndian(stored);
+    const auto damaged = [] {
+        return Error(QStringLiteral("A fájl csonka vagy sérült (az ellenőrzőösszeg nem egyezik)."));
+    };
+    // The body is read and its checksum taken in the same pass. A body that does not match its
+    // checksum is refused as damaged, whatever else reading it found.
+    Reader r(bytes.constData(), body);
+    TableData data;
+    try {
+        data = readBody(r, body);
+    } catch (const Error&) {
+        if (stored != checksum(bytes.constData(), body))
+            throw damaged();
+        throw;
+    }
+    if (stored != r.checksum())
+        throw damaged();
     return data;
 }
 

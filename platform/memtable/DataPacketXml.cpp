@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -99,22 +100,34 @@ QByteArray timeText(const QTime& t)
     return t.toString(QStringLiteral("hh:mm:sszzz")).toLatin1();
 }
 
-// yyyyMMdd (the year as its digits, at least four).
-void appendDate(QByteArray& out, const QDate& d)
+// yyyyMMdd into 8 bytes for the years 0 to 9999; false for the others.
+bool writeDate(char* text, const QDate& d)
 {
     int year = 0, month = 0, day = 0;
     d.getDate(&year, &month, &day);
-    if (year < 0 || year > 9999) {
-        out.append(QByteArray::number(year).rightJustified(4, '0') +
-                   QByteArray::number(month).rightJustified(2, '0') +
-                   QByteArray::number(day).rightJustified(2, '0'));
+    if (year < 0 || year > 9999)
+        return false;
+    const char digits[8] = {char('0' + year / 1000),    char('0' + year / 100 % 10),
+                            char('0' + year / 10 % 10), char('0' + year % 10),
+                            char('0' + month / 10),     char('0' + month % 10),
+                            char('0' + day / 10),       char('0' + day % 10)};
+    std::memcpy(text, digits, 8);
+    return true;
+}
+
+// yyyyMMdd (the year as its digits, at least four).
+void appendDate(QByteArray& out, const QDate& d)
+{
+    char text[8];
+    if (writeDate(text, d)) {
+        out.append(text, 8);
         return;
     }
-    const char text[8] = {char('0' + year / 1000),    char('0' + year / 100 % 10),
-                          char('0' + year / 10 % 10), char('0' + year % 10),
-                          char('0' + month / 10),     char('0' + month % 10),
-                          char('0' + day / 10),       char('0' + day % 10)};
-    out.append(text, 8);
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
+    out.append(QByteArray::number(year).rightJustified(4, '0') +
+               QByteArray::number(month).rightJustified(2, '0') +
+               QByteArray::number(day).rightJustified(2, '0'));
 }
 
 // A text as the document writes an attribute value: a control character as &#NN;, quote,
@@ -295,6 +308,100 @@ struct ByteWriter : pugi::xml_writer {
     }
 };
 
+// Appends the rows of a packet straight into the document's bytes, which grow by doubling and
+// are cut to their length at the end.
+class RowWriter {
+public:
+    explicit RowWriter(QByteArray& out) : out_(out), n_(out.size()) {}
+    // Room for k bytes at the end.
+    char* room(qsizetype k)
+    {
+        if (n_ + k > out_.size())
+            out_.resize(std::max(out_.size() * 2, n_ + k));
+        return out_.data() + n_;
+    }
+    void advance(qsizetype k) { n_ += k; }
+    void add(const char* p, qsizetype k)
+    {
+        std::memcpy(room(k), p, static_cast<size_t>(k));
+        n_ += k;
+    }
+    void add(const QByteArray& b) { add(b.constData(), b.size()); }
+    void addDate(const QDate& d)
+    {
+        char* o = room(8);
+        if (!writeDate(o, d)) {
+            QByteArray text;
+            appendDate(text, d);
+            add(text);
+            return;
+        }
+        n_ += 8;
+    }
+    // A text as UTF-8, escaped as appendEscaped does.
+    void addText(QStringView text)
+    {
+        // Up to three bytes a unit, six for an entity.
+        char* o = room(text.size() * 6);
+        char* const begin = o;
+        const char16_t* units = text.utf16();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t u = units[i];
+            if (u >= 0x80) {
+                if (u >= 0xD800 && u <= 0xDFFF) { // surrogates: the general way
+                    addEscaped(text.toUtf8());
+                    return;
+                }
+                if (u < 0x800) {
+                    *o++ = static_cast<char>(0xC0 | (u >> 6));
+                } else {
+                    *o++ = static_cast<char>(0xE0 | (u >> 12));
+                    *o++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+                }
+                *o++ = static_cast<char>(0x80 | (u & 0x3F));
+            } else if (u >= 32 && u != '"' && u != '&' && u != '<') {
+                *o++ = static_cast<char>(u);
+            } else {
+                if (u == 0)
+                    break; // a NUL ends the value
+                const char* entity = u == '"'   ? "&quot;"
+                                     : u == '&' ? "&amp;"
+                                     : u == '<' ? "&lt;"
+                                                : nullptr;
+                if (entity) {
+                    const size_t k = std::strlen(entity);
+                    std::memcpy(o, entity, k);
+                    o += k;
+                } else {
+                    const char ref[5] = {'&', '#', char('0' + u / 10), char('0' + u % 10), ';'};
+                    std::memcpy(o, ref, 5);
+                    o += 5;
+                }
+            }
+        }
+        n_ += o - begin;
+    }
+    // The whole document is expected to take about this many bytes.
+    void expect(qsizetype total)
+    {
+        if (total > out_.size())
+            out_.resize(total);
+    }
+    qsizetype size() const { return n_; }
+    void finish() { out_.resize(n_); }
+
+private:
+    void addEscaped(const QByteArray& utf8)
+    {
+        QByteArray escaped;
+        appendEscaped(escaped, utf8);
+        add(escaped);
+    }
+
+    QByteArray& out_;
+    qsizetype n_;
+};
+
 bool isXmlName(const QString& name)
 {
     if (name.isEmpty())
@@ -357,62 +464,74 @@ QByteArray DataPacketXml::write(const TableData& data)
     Q_ASSERT(out.endsWith(emptyRows));
     out.chop(emptyRows.size());
     out.append("<ROWDATA>");
+    RowWriter w(out);
+    std::vector<QByteArray> prefixes; // ' NAME="'
+    for (const QByteArray& name : names)
+        prefixes.push_back(' ' + name + "=\"");
+    const qsizetype start = w.size();
+    constexpr int kSampleRows = 256;
     for (int r = 0; r < data.rowCount; ++r) {
-        out.append("<ROW");
+        if (r == kSampleRows) // room for all rows like the first ones, and a tenth more
+            w.expect(start + (w.size() - start) / kSampleRows * data.rowCount / 10 * 11);
+        w.add("<ROW", 4);
         for (size_t i = 0; i < data.columns.size(); ++i) {
             const Column& c = data.columns[i];
             const auto ri = static_cast<size_t>(r);
             if (c.nulls[ri])
                 continue;
-            out.append(' ').append(names[i]).append("=\"");
+            w.add(prefixes[i].constData(), prefixes[i].size());
             switch (c.type) {
             case FieldType::String:
             case FieldType::WideString:
             case FieldType::Memo:
-                appendEscaped(out, c.text[ri].toUtf8());
+                w.addText(c.text.view(ri));
                 break;
             case FieldType::Integer:
             case FieldType::SmallInt:
             case FieldType::LargeInt: {
-                char digits[24];
-                const auto done = std::to_chars(digits, digits + sizeof digits, c.ints[ri]);
-                out.append(digits, done.ptr - digits);
+                char* at = w.room(24);
+                w.advance(std::to_chars(at, at + 24, c.ints[ri]).ptr - at);
                 break;
             }
             case FieldType::Float:
             case FieldType::Currency:
                 // The shortest form drops the sign of a negative zero.
-                out.append(
-                    c.floats[ri] == 0 && std::signbit(c.floats[ri])
-                        ? QByteArray("-0")
-                        : QByteArray::number(c.floats[ri], 'g', QLocale::FloatingPointShortest));
+                w.add(c.floats[ri] == 0 && std::signbit(c.floats[ri])
+                          ? QByteArray("-0")
+                          : QByteArray::number(c.floats[ri], 'g', QLocale::FloatingPointShortest));
                 break;
             case FieldType::Boolean:
-                out.append(c.ints[ri] ? "TRUE" : "FALSE");
+                if (c.ints[ri])
+                    w.add("TRUE", 4);
+                else
+                    w.add("FALSE", 5);
                 break;
             case FieldType::Date:
-                appendDate(out, QDate::fromJulianDay(c.ints[ri]));
+                w.addDate(QDate::fromJulianDay(c.ints[ri]));
                 break;
             case FieldType::Time:
-                out.append(timeText(Column::decode(c.type, c.ints[ri]).toTime()));
+                w.add(timeText(Column::decode(c.type, c.ints[ri]).toTime()));
                 break;
             case FieldType::DateTime:
             case FieldType::TimeStamp: {
                 const QDateTime dt = Column::decode(c.type, c.ints[ri]).toDateTime();
-                appendDate(out, dt.date());
-                out.append('T').append(timeText(dt.time()));
+                QByteArray text;
+                appendDate(text, dt.date());
+                text.append('T').append(timeText(dt.time()));
+                w.add(text);
                 break;
             }
             case FieldType::Bytes:
-                out.append(c.bytes[ri].toHex().toUpper());
+                w.add(c.bytes[ri].toHex().toUpper());
                 break;
             case FieldType::Unknown:
                 break;
             }
-            out.append('"');
+            w.add("\"", 1);
         }
-        out.append("/>");
+        w.add("/>", 2);
     }
+    w.finish();
     out.append("</ROWDATA></DATAPACKET>");
     return out;
 }
@@ -474,26 +593,54 @@ TableData DataPacketXml::read(const QByteArray& bytes)
 
     TableData data;
     data.reset(defs);
-    int rows = 0;
-    for (const pugi::xml_node row : rowdata.children("ROW")) {
-        (void)row;
-        ++rows;
-    }
+    std::vector<pugi::xml_node> rowNodes; // found once: the rows are a long list to walk
+    for (const pugi::xml_node row : rowdata.children("ROW"))
+        rowNodes.push_back(row);
+    const int rows = static_cast<int>(rowNodes.size());
     for (Column& c : data.columns)
         c.resize(rows);
+    // A row's attributes are matched to the fields in one pass over them, the field after the
+    // last one matched tried first: this program writes them in the fields' order. The first
+    // attribute of a name counts, as xml_node::attribute finds it.
+    std::vector<pugi::xml_attribute> values(defs.size());
+    const auto fieldOf = [&names](const char* name, size_t guess) {
+        if (guess < names.size() && std::strcmp(names[guess].constData(), name) == 0)
+            return guess;
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (std::strcmp(names[i].constData(), name) == 0)
+                return i;
+        }
+        return names.size();
+    };
     int r = 0;
-    for (const pugi::xml_node row : rowdata.children("ROW")) {
+    for (const pugi::xml_node row : rowNodes) {
+        std::fill(values.begin(), values.end(), pugi::xml_attribute());
+        size_t next = 0;
+        for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute()) {
+            const size_t i = fieldOf(a.name(), next);
+            if (i == names.size())
+                continue;
+            if (!values[i])
+                values[i] = a;
+            next = i + 1;
+        }
         for (size_t i = 0; i < defs.size(); ++i) {
-            const pugi::xml_attribute a = row.attribute(names[i].constData());
+            const pugi::xml_attribute a = values[i];
             if (!a)
                 continue;
+            Column& c = data.columns[i];
+            if (c.kind == ColumnKind::Text && c.type != FieldType::Unknown) { // texts as they are
+                c.text.set(static_cast<size_t>(r), QString::fromUtf8(a.value()));
+                c.nulls[static_cast<size_t>(r)] = 0;
+                continue;
+            }
             const QVariant v = parseValue(defs[i].type, a.value());
             if (!v.isValid())
                 throw Error(QStringLiteral("Az adatcsomag %1. sorában a(z) %2 mező értéke hibás: "
                                            "\"%3\".")
                                 .arg(r + 1)
                                 .arg(defs[i].name, QString::fromUtf8(a.value())));
-            data.columns[i].set(r, v);
+            c.set(r, v);
         }
         ++r;
     }

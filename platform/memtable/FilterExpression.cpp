@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
@@ -476,7 +477,7 @@ int compareCells(const Column& a, int row, const Column& b, Qt::CaseSensitivity 
     *comparable = true;
     const auto r = static_cast<size_t>(row);
     if (a.kind == ColumnKind::Text && b.kind == ColumnKind::Text)
-        return a.text[r].compare(b.text[r], cs);
+        return a.text.view(r).compare(b.text.view(r), cs);
     if (a.isNull(row) || b.isNull(row)) {
         *comparable = false;
         return 0;
@@ -508,7 +509,7 @@ bool matchRow(const Node& n, const TableData& data, int row)
         const Column& c = data.columns[static_cast<size_t>(n.col)];
         bool null = c.isNull(row);
         if (c.kind == ColumnKind::Text)
-            null = null || c.text[static_cast<size_t>(row)].isEmpty();
+            null = null || c.text.length(static_cast<size_t>(row)) == 0;
         return null != n.negate;
     }
     case Node::FieldValue: {
@@ -516,7 +517,7 @@ bool matchRow(const Node& n, const TableData& data, int row)
         const auto r = static_cast<size_t>(row);
         switch (c.kind) {
         case ColumnKind::Text:
-            return applyCmp(n.op, c.text[r].compare(n.text, n.cs));
+            return applyCmp(n.op, c.text.view(r).compare(n.text, n.cs));
         case ColumnKind::Int:
             return !c.nulls[r] && applyOp(n.op, c.ints[r], n.integer);
         case ColumnKind::Float:
@@ -657,10 +658,12 @@ private:
         }
         if (c.kind == ColumnKind::Text && (n.op == Op::Eq || n.op == Op::Ne)) {
             const bool want = n.op == Op::Eq;
-            const quint64 keyHead = Column::headOf(n.text);
+            // The rows whose text equals the constant, found in one pass over the column.
             const size_t rows = rows_;
-            for (size_t r = 0; r < rows; ++r)
-                out[r] = c.textEquals(r, n.text, keyHead, n.cs) == want;
+            std::memset(out, want ? 0 : 1, rows);
+            for (size_t r = c.text.find(0, rows, n.text, n.cs); r < rows;
+                 r = c.text.find(r + 1, rows, n.text, n.cs))
+                out[r] = want ? 1 : 0;
             return true;
         }
         return false;

@@ -51,7 +51,7 @@ public:
             k.sortKeys.assign(static_cast<size_t>(rowCount), std::nullopt);
             for (int r : rows)
                 k.sortKeys[static_cast<size_t>(r)].emplace(
-                    k.collator->sortKey(k.column->text[static_cast<size_t>(r)]));
+                    k.collator->sortKey(k.column->text.string(static_cast<size_t>(r))));
         }
     }
 
@@ -78,7 +78,7 @@ private:
         case ColumnKind::Text:
             if (!k.sortKeys.empty() && k.sortKeys[ra] && k.sortKeys[rb])
                 return k.sortKeys[ra]->compare(*k.sortKeys[rb]);
-            return k.collator->compare(col.text[ra], col.text[rb]);
+            return k.collator->compare(col.text.view(ra), col.text.view(rb));
         case ColumnKind::Int:
             return col.ints[ra] < col.ints[rb] ? -1 : col.ints[ra] > col.ints[rb];
         case ColumnKind::Float:
@@ -117,7 +117,6 @@ struct LocateKey {
     const Column* column = nullptr;
     bool null = false;
     QString text;
-    quint64 head = 0; // Column::headOf(text)
     qint64 integer = 0;
     double number = 0;
     QByteArray bytes;
@@ -126,10 +125,9 @@ struct LocateKey {
     {
         const Column& c = *column;
         if (c.kind == ColumnKind::Text) {
-            const QString& s = c.text[r];
             if (partial)
-                return s.startsWith(text, cs);
-            return c.textEquals(r, text, head, cs);
+                return c.text.view(r).startsWith(text, cs);
+            return c.text.equals(r, text, cs);
         }
         if (c.nulls[r] || null)
             return c.nulls[r] && null;
@@ -648,7 +646,6 @@ bool MemTable::locate(const QStringList& fieldNames, const QVariantList& values,
         switch (k.column->kind) {
         case ColumnKind::Text:
             k.text = k.null ? QString() : v.toString();
-            k.head = Column::headOf(k.text);
             break;
         case ColumnKind::Int:
             k.integer = k.null ? 0 : Column::encode(f.dataType(), v);
@@ -666,20 +663,34 @@ bool MemTable::locate(const QStringList& fieldNames, const QVariantList& values,
     const Qt::CaseSensitivity cs =
         options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const int n = viewCount();
+    const auto matchesAll = [&](size_t r, size_t from) {
+        for (size_t i = from; i < keys.size(); ++i) {
+            if (!keys[i].matches(r, cs, options.partialKey))
+                return false;
+        }
+        return true;
+    };
+    const auto found = [this](int pos) {
+        cur_ = pos;
+        bof_ = eof_ = false;
+        return true;
+    };
+    const LocateKey& head = keys.front();
+    if (identity_ && head.column->kind == ColumnKind::Text && !options.partialKey) {
+        // Rows in stored order: the first text field picks the candidates in one pass over its
+        // texts, and only those are matched against the other fields.
+        const TextColumn& t = head.column->text;
+        const auto end = static_cast<size_t>(n);
+        for (size_t r = t.find(0, end, head.text, cs); r < end;
+             r = t.find(r + 1, end, head.text, cs)) {
+            if (matchesAll(r, 1))
+                return found(static_cast<int>(r));
+        }
+        return false;
+    }
     for (int pos = 0; pos < n; ++pos) {
-        const auto r = static_cast<size_t>(physicalRow(pos));
-        bool all = true;
-        for (const LocateKey& k : keys) {
-            if (!k.matches(r, cs, options.partialKey)) {
-                all = false;
-                break;
-            }
-        }
-        if (all) {
-            cur_ = pos;
-            bof_ = eof_ = false;
-            return true;
-        }
+        if (matchesAll(static_cast<size_t>(physicalRow(pos)), 0))
+            return found(pos);
     }
     return false;
 }

@@ -124,6 +124,203 @@ ColumnKind columnKind(FieldType type)
     }
 }
 
+namespace {
+// Units no row uses are dropped once there are more of them than this and than used ones.
+constexpr qsizetype kKeptUnused = 4096;
+
+quint32 textSize(QStringView text)
+{
+    if (static_cast<quint64>(text.size()) > std::numeric_limits<quint32>::max())
+        throw Error(QStringLiteral("A szöveg túl hosszú a memóriatáblához (%1 karakter).")
+                        .arg(text.size()));
+    return static_cast<quint32>(text.size());
+}
+} // namespace
+
+size_t TextColumn::find(size_t from, size_t to, QStringView key, Qt::CaseSensitivity cs) const
+{
+    if (static_cast<quint64>(key.size()) > std::numeric_limits<quint32>::max())
+        return to;
+    const auto n = static_cast<quint32>(key.size());
+    const quint32* sizes = sizes_.data();
+    const qsizetype words = key.size() / 4;
+    if (cs == Qt::CaseSensitive) {
+        const quint64 head = headOf(key);
+        const quint64* heads = this->heads();
+        for (size_t r = from; r < to; ++r) {
+            if (sizes[r] == n && heads[r] == head &&
+                (n <= 4 || sameText({units_.data() + starts_[r], key.size()}, key, cs)))
+                return r;
+        }
+        return to;
+    }
+    if (words > 64) {
+        for (size_t r = from; r < to; ++r) {
+            if (sizes[r] == n && sameText({units_.data() + starts_[r], key.size()}, key, cs))
+                return r;
+        }
+        return to;
+    }
+    // Without letter case: the key's words folded once, each row's as it is read.
+    quint64 folded[64];
+    for (qsizetype w = 0; w < words; ++w)
+        folded[w] = foldAsciiLanes(unitWord(key.utf16() + w * 4));
+    for (size_t r = from; r < to; ++r) {
+        if (sizes[r] != n)
+            continue;
+        const char16_t* p = units_.data() + starts_[r];
+        qsizetype w = 0;
+        while (w < words && foldAsciiLanes(unitWord(p + w * 4)) == folded[w])
+            ++w;
+        if (sameTextFrom({p, key.size()}, key, w * 4))
+            return r;
+    }
+    return to;
+}
+
+void TextColumn::set(size_t row, QStringView text)
+{
+    const quint32 n = textSize(text);
+    quint32& size = sizes_[row];
+    qsizetype& start = starts_[row];
+    if (n <= size) { // over the old text; the source may be that text itself
+        if (headsKept_)
+            heads_[row] = headOf(text);
+        if (n > 0)
+            std::memmove(units_.data() + start, text.utf16(), size_t{n} * 2);
+        unused_ += size - n;
+        size = n;
+    } else {
+        const char16_t* from = text.utf16();
+        if (from >= units_.data() && from < units_.data() + units_.size()) {
+            set(row, text.toString()); // growing the block would move the source
+            return;
+        }
+        unused_ += size;
+        start = static_cast<qsizetype>(units_.size());
+        size = n;
+        if (headsKept_)
+            heads_[row] = headOf(text);
+        units_.insert(units_.end(), from, from + n);
+    }
+    if (unused_ > kKeptUnused && unused_ > usedUnits())
+        compact();
+}
+
+void TextColumn::append(QStringView text)
+{
+    const quint32 n = textSize(text);
+    const char16_t* from = text.utf16();
+    if (n > 0 && from >= units_.data() && from < units_.data() + units_.size()) {
+        append(text.toString()); // growing the block would move the source
+        return;
+    }
+    starts_.push_back(static_cast<qsizetype>(units_.size()));
+    sizes_.push_back(n);
+    if (headsKept_)
+        heads_.push_back(headOf(text));
+    if (n > 0)
+        units_.insert(units_.end(), from, from + n);
+}
+
+void TextColumn::insertEmpty(size_t at)
+{
+    starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(at), 0);
+    sizes_.insert(sizes_.begin() + static_cast<std::ptrdiff_t>(at), 0);
+    if (headsKept_)
+        heads_.insert(heads_.begin() + static_cast<std::ptrdiff_t>(at), 0);
+}
+
+void TextColumn::erase(size_t at)
+{
+    unused_ += sizes_[at];
+    starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(at));
+    sizes_.erase(sizes_.begin() + static_cast<std::ptrdiff_t>(at));
+    if (headsKept_)
+        heads_.erase(heads_.begin() + static_cast<std::ptrdiff_t>(at));
+    if (unused_ > kKeptUnused && unused_ > usedUnits())
+        compact();
+}
+
+void TextColumn::resize(size_t rows)
+{
+    for (size_t r = rows; r < sizes_.size(); ++r)
+        unused_ += sizes_[r];
+    starts_.resize(rows, 0);
+    sizes_.resize(rows, 0);
+    if (headsKept_)
+        heads_.resize(rows, 0);
+}
+
+void TextColumn::reserve(size_t rows)
+{
+    starts_.reserve(rows);
+    sizes_.reserve(rows);
+    if (headsKept_)
+        heads_.reserve(rows);
+}
+
+void TextColumn::clear()
+{
+    units_.clear();
+    starts_.clear();
+    sizes_.clear();
+    heads_.clear();
+    headsKept_ = false;
+    unused_ = 0;
+}
+
+bool TextColumn::packed() const
+{
+    if (unused_ != 0)
+        return false;
+    qsizetype at = 0;
+    for (size_t r = 0; r < sizes_.size(); ++r) {
+        if (sizes_[r] != 0 && starts_[r] != at)
+            return false;
+        at += sizes_[r];
+    }
+    return at == static_cast<qsizetype>(units_.size());
+}
+
+char16_t* TextColumn::assignLengths(std::vector<quint32> lengths)
+{
+    sizes_ = std::move(lengths);
+    starts_.resize(sizes_.size());
+    heads_.clear();
+    headsKept_ = false;
+    qsizetype at = 0;
+    for (size_t r = 0; r < sizes_.size(); ++r) {
+        starts_[r] = at;
+        at += sizes_[r];
+    }
+    units_.resize(static_cast<size_t>(at));
+    unused_ = 0;
+    return units_.data();
+}
+
+void TextColumn::keepHeads() const
+{
+    heads_.resize(sizes_.size());
+    for (size_t r = 0; r < sizes_.size(); ++r)
+        heads_[r] = headOf(view(r));
+    headsKept_ = true;
+}
+
+void TextColumn::compact()
+{
+    decltype(units_) kept;
+    kept.reserve(static_cast<size_t>(usedUnits()));
+    for (size_t r = 0; r < sizes_.size(); ++r) {
+        const qsizetype start = static_cast<qsizetype>(kept.size());
+        kept.insert(kept.end(), units_.begin() + starts_[r],
+                    units_.begin() + starts_[r] + sizes_[r]);
+        starts_[r] = start;
+    }
+    units_ = std::move(kept);
+    unused_ = 0;
+}
+
 Column::Column(FieldType t) : type(t), kind(columnKind(t)) {}
 
 void Column::reserve(int rows)
@@ -133,7 +330,6 @@ void Column::reserve(int rows)
     switch (kind) {
     case ColumnKind::Text:
         text.reserve(n);
-        heads.reserve(n);
         break;
     case ColumnKind::Int:
         ints.reserve(n);
@@ -154,7 +350,6 @@ void Column::resize(int rows)
     switch (kind) {
     case ColumnKind::Text:
         text.resize(n);
-        heads.resize(n, 0);
         break;
     case ColumnKind::Int:
         ints.resize(n, 0);
@@ -173,8 +368,7 @@ void Column::insertNull(int at)
     insertAt<uint8_t>(nulls, at, 1);
     switch (kind) {
     case ColumnKind::Text:
-        insertAt(text, at, QString());
-        insertAt<quint64>(heads, at, 0);
+        text.insertEmpty(static_cast<size_t>(at));
         break;
     case ColumnKind::Int:
         insertAt<qint64>(ints, at, 0);
@@ -193,8 +387,7 @@ void Column::erase(int at)
     eraseAt(nulls, at);
     switch (kind) {
     case ColumnKind::Text:
-        eraseAt(text, at);
-        eraseAt(heads, at);
+        text.erase(static_cast<size_t>(at));
         break;
     case ColumnKind::Int:
         eraseAt(ints, at);
@@ -212,7 +405,6 @@ void Column::clear()
 {
     nulls.clear();
     text.clear();
-    heads.clear();
     ints.clear();
     floats.clear();
     bytes.clear();
@@ -261,7 +453,7 @@ QVariant Column::get(int row) const
         return {};
     switch (kind) {
     case ColumnKind::Text:
-        return text[r];
+        return text.string(r);
     case ColumnKind::Int:
         return decode(type, ints[r]);
     case ColumnKind::Float:
@@ -279,7 +471,7 @@ void Column::set(int row, const QVariant& v)
     nulls[r] = null ? 1 : 0;
     switch (kind) {
     case ColumnKind::Text:
-        setText(r, null ? QString() : v.toString());
+        text.set(r, null ? QString() : v.toString());
         break;
     case ColumnKind::Int:
         ints[r] = null ? 0 : encode(type, v);
@@ -335,7 +527,7 @@ bool emptyCell(const Column& c, size_t r)
 {
     switch (c.kind) {
     case ColumnKind::Text:
-        return c.text[r].isEmpty();
+        return c.text.length(r) == 0;
     case ColumnKind::Int:
         return c.ints[r] == 0;
     case ColumnKind::Float:
@@ -382,7 +574,7 @@ void TableData::checkLoaded() const
             else if (c.kind == ColumnKind::Float)
                 ok = validFloat(c.type, c.floats[ri]);
             else if (c.kind == ColumnKind::Text)
-                ok = !sized || c.text[ri].size() <= d.size;
+                ok = !sized || c.text.length(ri) <= d.size;
             if (!ok)
                 throw Error(QStringLiteral("A fájl %1. sorában a(z) %2 mező értéke nem lehet a "
                                            "táblában (%3).")

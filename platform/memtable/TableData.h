@@ -4,18 +4,21 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform {
 
 // How a column keeps its values.
-//  Text:  QString (String, WideString, Memo)
+//  Text:  UTF-16 units in a TextColumn (String, WideString, Memo)
 //  Int:   qint64 (integers; Boolean 0/1; Date as Julian day; Time as milliseconds since
 //         midnight; DateTime and TimeStamp as Julian day * 86400000 + milliseconds of the day)
 //  Float: double (Float, Currency)
@@ -31,56 +34,181 @@ inline double storedFloat(double v)
     return std::isnan(v) ? std::numeric_limits<double>::quiet_NaN() : v;
 }
 
-// Whether two texts are equal as QString::compare(b, cs) == 0 tells and of the same length. The
-// texts a search meets mostly differ in their length or in a plain ASCII character, which is
-// settled here without the full comparison.
-inline bool sameText(const QString& a, const QString& b, Qt::CaseSensitivity cs)
+// The four UTF-16 units in the 16-bit lanes of a word with A..Z made a..z in every lane at
+// once; every other unit stays as it is.
+inline quint64 foldAsciiLanes(quint64 lanes)
 {
-    const qsizetype n = a.size();
-    if (b.size() != n)
-        return false;
-    if (n == 0)
-        return true;
-    const char16_t* p = reinterpret_cast<const char16_t*>(a.constData());
-    const char16_t* q = reinterpret_cast<const char16_t*>(b.constData());
-    if (cs == Qt::CaseSensitive) // the ends first: codes and names mostly differ there
-        return p[0] == q[0] && p[n - 1] == q[n - 1] &&
-               std::memcmp(p, q, static_cast<size_t>(n) * sizeof(char16_t)) == 0;
+    constexpr quint64 kOnes = 0x0001000100010001ull;
+    constexpr quint64 kTop = 0x8000 * kOnes;
+    const quint64 low = (lanes & ~kTop) | kTop;    // no lane borrows from the next one below
+    const quint64 fromA = low - 'A' * kOnes;       // top bit kept where the unit is 'A' or more
+    const quint64 pastZ = low - ('Z' + 1) * kOnes; // top bit kept where it is beyond 'Z'
+    const quint64 upper = fromA & ~pastZ & ~lanes & kTop;
+    return lanes | (upper >> 10); // 0x20 in the lanes of A..Z
+}
+
+// sameText's comparison without letter case from unit i on, the units before i being equal
+// but for ASCII letter case.
+inline bool sameTextFrom(QStringView a, QStringView b, qsizetype i)
+{
     const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; };
-    for (qsizetype i = 0; i < n; ++i) {
+    const char16_t* p = a.utf16();
+    const char16_t* q = b.utf16();
+    for (const qsizetype n = a.size(); i < n; ++i) {
         const char16_t x = p[i], y = q[i];
         if (x == y)
             continue;
         // Up to here both texts had the same code points, so these two units begin one.
         if (x >= 128 || y >= 128)
-            return a.compare(b, cs) == 0; // a letter beyond ASCII folds by the full rule
+            return a.compare(b, Qt::CaseInsensitive) == 0; // beyond ASCII by the full rule
         if (lower(x) != lower(y))
             return false;
     }
     return true;
 }
 
-// Four ASCII units in the 16-bit lanes of a word, A..Z made a..z in every lane at once.
-inline quint64 asciiLowerLanes(quint64 lanes)
+inline quint64 unitWord(const char16_t* p)
 {
-    constexpr quint64 kOnes = 0x0001000100010001ull;
-    const quint64 atLeastA = lanes + (0x80 - 'A') * kOnes;    // bit 7 set from 'A' on
-    const quint64 beyondZ = lanes + (0x80 - 'Z' - 1) * kOnes; // bit 7 set after 'Z'
-    const quint64 upper = atLeastA & ~beyondZ & (0x80 * kOnes);
-    return lanes | (upper >> 2);
+    quint64 w;
+    std::memcpy(&w, p, 8);
+    return w;
 }
 
-// One typed column of a memory table. Row values sit in the vector of the column's kind; the
-// NULL flags sit beside them.
+// Whether two texts of the same length are equal as QStringView::compare(b, cs) == 0 tells. The
+// texts a search meets mostly differ in a plain ASCII character, which is settled here four units
+// at a time without the full comparison.
+inline bool sameText(QStringView a, QStringView b, Qt::CaseSensitivity cs)
+{
+    const qsizetype n = a.size();
+    Q_ASSERT(b.size() == n);
+    const char16_t* p = a.utf16();
+    const char16_t* q = b.utf16();
+    if (cs == Qt::CaseSensitive) {
+        if (n < 4)
+            return n == 0 || std::memcmp(p, q, static_cast<size_t>(n) * sizeof(char16_t)) == 0;
+        // The first and the last four units first: codes and names mostly differ there.
+        return unitWord(p) == unitWord(q) && unitWord(p + n - 4) == unitWord(q + n - 4) &&
+               (n <= 8 || std::memcmp(p + 4, q + 4, static_cast<size_t>(n - 8) * 2) == 0);
+    }
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const quint64 x = unitWord(p + i), y = unitWord(q + i);
+        if (x != y && foldAsciiLanes(x) != foldAsciiLanes(y))
+            break; // these four differ beyond ASCII letter case
+    }
+    return sameTextFrom(a, b, i);
+}
+
+// The texts of a column: their UTF-16 units one after another in one block, each row's text
+// found by where it starts and how long it is. A search reads them in the order they lie in
+// memory, a file is saved from and loaded into the block in large copies, and no row has a heap
+// block of its own; a QString is made only when a value is read. A changed text is written over
+// the old one when it fits and after the last one otherwise; the units no row uses any more are
+// dropped once they outnumber the used ones. Once a search with letter case has run, the first
+// four units of each text are also kept in an array of their own, where such searches settle
+// most rows without reading the texts.
+class TextColumn {
+public:
+    size_t rows() const { return sizes_.size(); }
+    qsizetype length(size_t row) const { return sizes_[row]; }
+    QStringView view(size_t row) const
+    {
+        return {units_.data() + starts_[row], static_cast<qsizetype>(sizes_[row])};
+    }
+    // An empty text reads as an empty QString that is not null.
+    QString string(size_t row) const
+    {
+        const qsizetype n = sizes_[row];
+        return n == 0 ? QStringLiteral("")
+                      : QString(reinterpret_cast<const QChar*>(units_.data() + starts_[row]), n);
+    }
+    // Whether the text of a row equals a key, as sameText tells.
+    bool equals(size_t row, QStringView key, Qt::CaseSensitivity cs) const
+    {
+        if (sizes_[row] != static_cast<quint64>(key.size()))
+            return false;
+        if (cs == Qt::CaseSensitive && heads()[row] != headOf(key))
+            return false;
+        return sameText(view(row), key, cs);
+    }
+    // The first row from `from` on and before `to` whose text equals the key; `to` when none.
+    size_t find(size_t from, size_t to, QStringView key, Qt::CaseSensitivity cs) const;
+
+    // Raises an Error for a text longer than a column keeps (4G units).
+    void set(size_t row, QStringView text);
+    void append(QStringView text);
+    void insertEmpty(size_t at);
+    void erase(size_t at);
+    void resize(size_t rows); // new rows hold the empty text
+    void reserve(size_t rows);
+    void clear();
+
+    // The number of units all rows' texts take together.
+    qsizetype usedUnits() const { return static_cast<qsizetype>(units_.size()) - unused_; }
+    // Whether the texts lie in row order one after another from the block's start, so that
+    // units() holds them all and nothing else.
+    bool packed() const;
+    const char16_t* units() const { return units_.data(); }
+    // Replaces every row: the lengths of the rows' texts; `fill` writes all their units, one
+    // text after the other, into the room it is given.
+    template <typename Fill> void assign(std::vector<quint32> lengths, Fill fill)
+    {
+        fill(assignLengths(std::move(lengths)));
+    }
+
+    // The first four units of a text as one word, zero-padded.
+    static quint64 headOf(QStringView text)
+    {
+        quint64 head = 0;
+        if (text.size() >= 4) {
+            std::memcpy(&head, text.utf16(), 8);
+            return head;
+        }
+        for (qsizetype i = 0; i < text.size(); ++i)
+            head |= quint64{text.utf16()[i]} << (16 * i);
+        return head;
+    }
+
+private:
+    char16_t* assignLengths(std::vector<quint32> lengths);
+    // headOf each row's text, made at the first search that needs them and kept from then on.
+    const quint64* heads() const
+    {
+        if (!headsKept_)
+            keepHeads();
+        return heads_.data();
+    }
+    void keepHeads() const;
+    // Leaves the units a resize adds as they are: they are written right after.
+    template <typename T> struct Uninitialized : std::allocator<T> {
+        template <typename U> struct rebind {
+            using other = Uninitialized<U>;
+        };
+        template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+        template <typename U, typename... A> void construct(U* p, A&&... a)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+        }
+    };
+
+    void compact();
+
+    std::vector<char16_t, Uninitialized<char16_t>> units_;
+    std::vector<qsizetype> starts_;
+    std::vector<quint32> sizes_;
+    // While headsKept_, headOf each row's text. A table that is loaded and saved without a search
+    // never makes them; one that is searched keeps them as its texts change.
+    mutable std::vector<quint64, Uninitialized<quint64>> heads_;
+    mutable bool headsKept_ = false;
+    qsizetype unused_ = 0; // units in units_ that no row's text takes
+};
+
+// One typed column of a memory table. Row values sit in the vector (or text store) of the
+// column's kind; the NULL flags sit beside them.
 struct Column {
     FieldType type = FieldType::String;
     ColumnKind kind = ColumnKind::Text;
-    std::vector<QString> text; // written through set or setText, so that heads follow
-    // Text: the first four UTF-16 units of each text, zero-padded. A search compares these and
-    // reads the text itself only for the rows they do not settle: each text lies in its own
-    // block of the heap, and a column's texts together are far larger than the processor's
-    // caches.
-    std::vector<quint64> heads;
+    TextColumn text;
     std::vector<qint64> ints;
     std::vector<double> floats;
     std::vector<QByteArray> bytes;
@@ -99,42 +227,6 @@ struct Column {
     // Reads and writes a value in its canonical QVariant form (see toFieldValue).
     QVariant get(int row) const;
     void set(int row, const QVariant& canonical);
-    void setText(size_t row, QString s)
-    {
-        heads[row] = headOf(s);
-        text[row] = std::move(s);
-    }
-    void appendText(QString s)
-    {
-        heads.push_back(headOf(s));
-        text.push_back(std::move(s));
-    }
-    static quint64 headOf(const QString& s)
-    {
-        quint64 head = 0;
-        std::memcpy(&head, s.constData(),
-                    static_cast<size_t>(std::min<qsizetype>(s.size(), 4)) * 2);
-        return head;
-    }
-
-    // Whether the text of a row equals a key, as sameText tells; keyHead is headOf(key).
-    bool textEquals(size_t row, const QString& key, quint64 keyHead, Qt::CaseSensitivity cs) const
-    {
-        const QString& s = text[row];
-        if (s.size() != key.size())
-            return false;
-        const quint64 head = heads[row];
-        if (cs == Qt::CaseSensitive) {
-            if (head != keyHead)
-                return false;
-            return s.size() <= 4 || sameText(s, key, cs);
-        }
-        // Four ASCII units on both sides: their letter case folded in every lane at once.
-        constexpr quint64 kHigh = 0xFF80FF80FF80FF80ull;
-        if (((head | keyHead) & kHigh) == 0 && asciiLowerLanes(head) != asciiLowerLanes(keyHead))
-            return false;
-        return sameText(s, key, cs);
-    }
 
     // Encoding of the Int kind for date and time types.
     static qint64 encode(FieldType type, const QVariant& canonical);

@@ -417,7 +417,7 @@ TEST(MemTableLoad, FilesNoTableCouldHaveWrittenAreRefusedAndTheTableIsUnchanged)
                                                    })},
         {"text longer than its field", binaryFile({{"S", FieldType::String, 3, false}}, 1,
                                                   [](TableData& d) {
-                                                      d.columns[0].text[0] = "négy";
+                                                      d.columns[0].text.set(0, u"négy");
                                                       d.columns[0].nulls[0] = 0;
                                                   })},
         {"empty required field", binaryFile({{"R", FieldType::Integer, 0, true}}, 1)},
@@ -427,7 +427,7 @@ TEST(MemTableLoad, FilesNoTableCouldHaveWrittenAreRefusedAndTheTableIsUnchanged)
                                              [](TableData& d) { d.columns[0].floats[0] = -0.0; })},
         {"NULL text holding a text",
          binaryFile({{"S", FieldType::String, 5, false}}, 1,
-                    [](TableData& d) { d.columns[0].text[0] = "van"; })},
+                    [](TableData& d) { d.columns[0].text.set(0, u"van"); })},
         {"NULL bytes holding bytes",
          binaryFile({{"BY", FieldType::Bytes, 0, false}}, 1,
                     [](TableData& d) { d.columns[0].bytes[0] = QByteArray(8, '\0'); })},
