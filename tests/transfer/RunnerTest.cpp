@@ -293,6 +293,11 @@ TEST_F(TransferRunner, AConnectionErrorSkipsTheNextAttempt)
 
 TEST_F(TransferRunner, SeparateModeHandsTheListToTheTransferProgram)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the stand-in transfer program is a POSIX shell script, which Windows does not "
+                    "start as a program; the real GlobalFtp.exe runs the handed-over list in "
+                    "TheTransferProgramRunsTheHandedOverList";
+#endif
     // A stand-in transfer program: copies the list it was given and notes its rights.
     const QString program = ProgramDir + ListRunner::TransferProgramFile();
     put(program, ("#!/bin/sh\ncp \"$1\" '" + path("seen.cds") + "'\nstat -c %a \"$1\" > '" +
@@ -459,6 +464,10 @@ TEST_F(TransferRunner, TheTransferProgramRefusesAMissingList)
 // record with the reason, fetches nothing and deletes no local file.
 TEST_F(TransferRunner, ServerNamesWithWildcardsFailTheRecordAndDeleteNothing)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the test program itself writes the FTP peer's files named \"*\" and "
+                    "\"*.zip\", which Windows file names do not allow";
+#endif
     put(ftp.path("pub/w/*"), "star");
     put(ftp.path("pub/w/*.zip"), "star zip");
     put(ftp.path("pub/w/x.zip"), "x");
@@ -573,6 +582,11 @@ TEST_F(TransferRunner, AnUnreadableListFileRunsNothing)
 // transfer program.
 TEST_F(TransferRunner, AnAbandonedHandOverRemovesTheListFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the stand-in transfer program is a POSIX shell script, which Windows does not "
+                    "start as a program; the real GlobalFtp.exe runs the handed-over list in "
+                    "TheTransferProgramRunsTheHandedOverList";
+#endif
     const QString program = ProgramDir + ListRunner::TransferProgramFile();
     put(program, "#!/bin/sh\nexec sleep 5\n");
     QFile::setPermissions(program,
@@ -597,6 +611,10 @@ TEST_F(TransferRunner, AnAbandonedHandOverRemovesTheListFile)
 // that was sent (a local name may hold "*" itself).
 TEST_F(TransferRunner, MaskUploadsLeaveHiddenAndSystemFiles)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the case needs files named \"*\" and \"*.xml\" (and a symbolic link), "
+                    "which Windows file names do not allow";
+#endif
     put(path("ki/.rejtett.xml"), "hidden");
     put(path("ki/*.xml"), "star");
     ASSERT_TRUE(QFile::link(path("ki/nincs-cel"), path("ki/torott.xml"))); // a dangling link
