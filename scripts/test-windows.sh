@@ -51,11 +51,8 @@ not_yet=(
   "ScriptedImportType.ExportMarks|as DataExportTest.CsvTargetNamesAndEmptyData"
   "SpreadsheetExport.NewWorkbookLayout|the path handed to the desktop's open action differs in its separators from the one the case expects"
   "ScriptedImportType.WorkbookTemplateFill|fails under Wine, not yet looked into"
-  "DataExportTest.XmlIsWellFormed|starts xmllint, a program of the host, directly (not yet through the host runner)"
-  "DocumentExportTest.DocumentIsWellFormed|as DataExportTest.XmlIsWellFormed"
-  "DocumentExportTest.GeneralWriterOnTheTemplateExample|as DataExportTest.XmlIsWellFormed"
+  "DocumentExportTest.GeneralWriterOnTheTemplateExample|as DocumentExportTest.TemplateFoundInTheDefaultFolderOrChosen"
   "TransferRunner.AStalledTransferIsEndedByTheIdleCounter|the idle counter's text under Wine is not the expected 'TimeOut: 00:00:2…', not yet looked into"
-  "TransferWindow.StatusGridColoursTheMarks|saving the window's picture into the build folder's screenshots/ fails under Wine, not yet looked into"
   "MintaProgram.ChosenCustomersAreCopiedThroughAStagingTableIntoACsvFile|a second staging copy within one second does not keep the earlier CSV file aside under Wine, not yet looked into"
 )
 exclude=""
