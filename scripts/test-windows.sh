@@ -52,7 +52,6 @@ not_yet=(
   "SpreadsheetExport.NewWorkbookLayout|the path handed to the desktop's open action differs in its separators from the one the case expects"
   "ScriptedImportType.WorkbookTemplateFill|fails under Wine, not yet looked into"
   "DocumentExportTest.GeneralWriterOnTheTemplateExample|as DocumentExportTest.TemplateFoundInTheDefaultFolderOrChosen"
-  "TransferRunner.AStalledTransferIsEndedByTheIdleCounter|the idle counter's text under Wine is not the expected 'TimeOut: 00:00:2…', not yet looked into"
   "MintaProgram.ChosenCustomersAreCopiedThroughAStagingTableIntoACsvFile|a second staging copy within one second does not keep the earlier CSV file aside under Wine, not yet looked into"
 )
 exclude=""

@@ -10,6 +10,13 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace {
 
 // A waiter whose window-message rounds let the test act (an idle timer ticking while no byte
@@ -425,7 +432,23 @@ TEST_F(TransferRunner, AStalledTransferIsEndedByTheIdleCounter)
     EXPECT_FALSE(logic.ftp.IdftpGlobalFTP.connected());
     EXPECT_FALSE(QFileInfo::exists(path("stall.bin")));
     EXPECT_EQ(logic.display.rows[1].kind, "NO");
-    EXPECT_TRUE(logic.display.idleText.startsWith("TimeOut: 00:00:2"));
+#ifdef _WIN32
+    // The user's long time format, as Windows itself writes the same time (under Wine the
+    // 12-hour "12:00:21 AM").
+    SYSTEMTIME st{};
+    st.wYear = 2000;
+    st.wMonth = 1;
+    st.wDay = 1;
+    st.wHour = WORD(logic.ftp.FIdleTime / 3600);
+    st.wMinute = WORD(logic.ftp.FIdleTime / 60 % 60);
+    st.wSecond = WORD(logic.ftp.FIdleTime % 60);
+    wchar_t text[80];
+    ASSERT_GT(GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &st, nullptr, text, 80), 0);
+    EXPECT_EQ(logic.display.idleText, "TimeOut: " + QString::fromWCharArray(text));
+#else
+    EXPECT_TRUE(logic.display.idleText.startsWith("TimeOut: 00:00:2"))
+        << logic.display.idleText.toStdString();
+#endif
     setServices({&waiter, &keys, &dialogs, &clock, &timers, &clipboard});
 }
 
