@@ -32,6 +32,14 @@ constexpr int kPageHeight = 326;
 
 QFont arial(int pixels, bool bold)
 {
+    // Where Arial is missing (Linux, Wine) its metric twins keep the texts in their places; an
+    // arbitrary substitute may be taller and wider and clip the fixed labels.
+    static const bool twins = [] {
+        QFont::insertSubstitutions(QStringLiteral("Arial"),
+                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+        return true;
+    }();
+    Q_UNUSED(twins);
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(pixels);
     f.setBold(bold);

@@ -32,10 +32,13 @@ bool isSep(QChar c)
 bool defaultShellHandler(const ShellRequest& request)
 {
 #ifdef Q_OS_WIN
-    return QProcess::startDetached(
-        QStringLiteral("cmd.exe"),
-        {QStringLiteral("/c"), QStringLiteral("start"), QString(), request.target},
-        request.workFolder);
+    // The interpreter takes & | < > ^ in an unquoted word as its own signs (a web address with
+    // "&" was cut there): the target always stands in quotes, after start's empty window title.
+    QProcess p;
+    p.setProgram(QStringLiteral("cmd.exe"));
+    p.setNativeArguments(QStringLiteral("/c start \"\" \"%1\"").arg(request.target));
+    p.setWorkingDirectory(request.workFolder);
+    return p.startDetached();
 #elif defined(Q_OS_MACOS)
     return QProcess::startDetached(QStringLiteral("open"), {request.target}, request.workFolder);
 #else

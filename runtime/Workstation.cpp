@@ -52,12 +52,10 @@ bool IsMakerWorkstation(const QString& name, bool strict)
 
 QString ProgramNameFromFile(const QString& fileName)
 {
-#ifdef Q_OS_WIN
-    return fileName.left(qMax(0, fileName.size() - 4));
-#else
+    // Only an extension is dropped, on Windows too: a program started under a file name without
+    // ".exe" keeps its whole name (cutting four characters made "merkant-minta" "merkant-m").
     const int dot = fileName.lastIndexOf('.');
     return dot > 0 ? fileName.left(dot) : fileName;
-#endif
 }
 
 void FillProgramState(const QString& executablePath)

@@ -31,28 +31,38 @@ mkdir -p "$results"
 # their reasons.
 "$win_deps/wine-run.sh" cmd.exe /c exit 0 >/dev/null 2>&1 || true # makes the prefix
 
-# Test executables that do not pass on Windows yet, each with what stops it; they are named on every
-# run and left out of the stage until they are mended.
+# The tests' peers (FTP, HTTP and TDS servers, the openpyxl reader) are Python programs of this
+# host. A test program under Wine can start a Linux program but gets no pipes to it and cannot wait
+# for it or stop it, so the host runner starts them on the tests' behalf and relays their input,
+# output and end (tests/support/HostProcess.h); the tests find it through MERKANT_HOST_RUNNER.
+coproc runner { exec /usr/bin/python3 "$here/tests/fixtures/host/host_runner.py"; }
+runner_pid=$runner_PID
+trap 'kill "$runner_pid" 2>/dev/null || true' EXIT
+read -r runner_port <&"${runner[0]}"
+export MERKANT_HOST_RUNNER="127.0.0.1:$runner_port"
+
+# Cases that do not pass under Wine yet, each with what stops it: named on every run and left out
+# through GoogleTest's filter (which Wine passes on) until they are mended.
 not_yet=(
-  "platform_net_test|the loopback FTP and HTTP peers (Python programs of the host, started from Wine) refuse the host path of the Windows temporary folder (\"no such directory\"); the FTP tests then wait for their time-outs"
-  "transfer_runner_test|needs the loopback FTP and HTTP peers (see platform_net_test)"
-  "transfer_update_test|needs the loopback FTP and HTTP peers (see platform_net_test)"
-  "transfer_window_test|needs the loopback FTP peer (see platform_net_test)"
-  "sql_driver_test|the TDS stand-in (a Python program of the host, started from Wine) does not come up, so the ODBC path through Wine's odbc32, unixODBC and FreeTDS is not reached"
-  "installer_driver_test|needs the TDS stand-in (see sql_driver_test)"
-  "workbook_test|the openpyxl reader (Python on the host) does not find the workbook at its host path"
-  "export_test|needs the openpyxl reader (see workbook_test)"
-  "sample_program_test|three of its cases expect what only the Linux run gives: the program named by a file name without \".exe\" (the family's Windows rule drops four characters, giving \"merkant-m\"), the openpyxl reader (see workbook_test), and a second staging copy within one second keeping the earlier CSV file aside (not yet looked into under Wine)"
+  "DataExportTest.CsvTargetNamesAndEmptyData|the export folder comes back with Windows separators where the case compares the text with '/' (not yet looked into: the case's expectation or the export's path handling)"
+  "ImportTypeExport.SourceQueryTargetAndStampFromTheImportType|as DataExportTest.CsvTargetNamesAndEmptyData"
+  "DocumentExportTest.TemplateFoundInTheDefaultFolderOrChosen|the document's file name comes back with Windows separators where the case compares the text with '/' (as DataExportTest.CsvTargetNamesAndEmptyData)"
+  "ScriptedDocument.ReachedFromTheDispatcher|as DocumentExportTest.TemplateFoundInTheDefaultFolderOrChosen"
+  "ScriptedImportType.ExportMarks|as DataExportTest.CsvTargetNamesAndEmptyData"
+  "SpreadsheetExport.NewWorkbookLayout|the path handed to the desktop's open action differs in its separators from the one the case expects"
+  "ScriptedImportType.WorkbookTemplateFill|fails under Wine, not yet looked into"
+  "DocumentExportTest.GeneralWriterOnTheTemplateExample|as DocumentExportTest.TemplateFoundInTheDefaultFolderOrChosen"
+  "MintaProgram.ChosenCustomersAreCopiedThroughAStagingTableIntoACsvFile|a second staging copy within one second does not keep the earlier CSV file aside under Wine, not yet looked into"
 )
 exclude=""
 for entry in "${not_yet[@]}"; do
   echo "Not run on Windows yet: ${entry%%|*}: ${entry#*|}"
-  exclude="${exclude:+$exclude|}${entry%%|*}"
+  exclude="${exclude:+$exclude:}${entry%%|*}"
 done
+export GTEST_FILTER="-$exclude"
 
 rc=0
-ctest --test-dir "$win_build" --output-on-failure -j "$(nproc)" --timeout 300 \
-  ${exclude:+-E "^($exclude)\$"} || rc=$?
+ctest --test-dir "$win_build" --output-on-failure -j "$(nproc)" --timeout 300 || rc=$?
 
 python3 - "$results" <<'PY'
 import sys, pathlib, xml.etree.ElementTree as ET

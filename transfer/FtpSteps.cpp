@@ -96,7 +96,10 @@ bool FtpSteps::MyFileUpload()
         QDir::setCurrent(folder);
         localFolder = folder;
     }
-    AddTrailingSep(localFolder);
+    // A folder given with '/' (which Windows takes as well) ends in its separator already: a
+    // second one would make the local name below a path that lists no file.
+    if (!localFolder.endsWith(u'/'))
+        AddTrailingSep(localFolder);
     c_.log(QStringLiteral("MyFileUpload ") + c_.FLocalFile);
     if (!c_.FLocalFile.contains(localFolder))
         c_.FLocalFile = localFolder + c_.FLocalFile;

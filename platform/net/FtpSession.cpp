@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace platform {
@@ -616,12 +617,12 @@ void FtpSession::retr(const QString& remoteName, const QString& localPath, bool 
     // The file arrives under a temporary name beside the target and replaces it only when
     // complete (a rename, without forcing the data to the disk first, as a copy tool does).
     const QFileInfo target(localPath);
-    QTemporaryFile out(target.absolutePath() + QLatin1Char('/') + target.fileName() +
-                       QStringLiteral(".XXXXXX.part"));
-    if (!out.open())
+    auto out = std::make_unique<QTemporaryFile>(target.absolutePath() + QLatin1Char('/') +
+                                                target.fileName() + QStringLiteral(".XXXXXX.part"));
+    if (!out->open())
         throw FtpError(QStringLiteral("Cannot create the local file %1: %2")
-                           .arg(QDir::toNativeSeparators(localPath), out.errorString()));
-    FileSink sink{&out};
+                           .arg(QDir::toNativeSeparators(localPath), out->errorString()));
+    FileSink sink{out.get()};
     prepare(source, Target::File);
     curl_easy_setopt(curl_->h, CURLOPT_WRITEFUNCTION, &toFile);
     curl_easy_setopt(curl_->h, CURLOPT_WRITEDATA, &sink);
@@ -635,25 +636,30 @@ void FtpSession::retr(const QString& remoteName, const QString& localPath, bool 
                            .arg(source)
                            .arg(sink.written)
                            .arg(announced));
-    if (!out.flush())
+    if (!out->flush())
         throw FtpError(QStringLiteral("Cannot write the local file %1: %2")
-                           .arg(QDir::toNativeSeparators(localPath), out.errorString()));
+                           .arg(QDir::toNativeSeparators(localPath), out->errorString()));
     // A replaced file keeps its rights; a new one gets the usual rights of a user's file.
     const QFileDevice::Permissions rights =
         target.exists()
             ? target.permissions()
             : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                   QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    out.setPermissions(rights);
-    out.close();
+    out->setPermissions(rights);
+    // A temporary file's close() keeps it open (it only rewinds), and Windows renames no file
+    // that is open without shared deletion: the file is let go with its object first.
+    const QString part = out->fileName();
+    out->setAutoRemove(false);
+    out.reset();
     std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(out.fileName().toStdU16String()),
+    std::filesystem::rename(std::filesystem::path(part.toStdU16String()),
                             std::filesystem::path(localPath.toStdU16String()), ec);
-    if (ec)
+    if (ec) {
+        QFile::remove(part);
         throw FtpError(
             QStringLiteral("Cannot write the local file %1: %2")
                 .arg(QDir::toNativeSeparators(localPath), QString::fromStdString(ec.message())));
-    out.setAutoRemove(false); // it carries the target's name now
+    }
     if (progress_.end)
         progress_.end();
 }

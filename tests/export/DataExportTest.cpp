@@ -393,6 +393,7 @@ TEST_F(DataExportTest, XmlIsWellFormed)
 // half-written file.
 TEST_F(DataExportTest, WriteFailureLeavesNothingBehind)
 {
+    MERKANT_SKIP_WITHOUT_FILE_SIZE_LIMIT();
     writeBytes(path("export/cdsMinta.csv"), "az előző export");
     ExportFormat = QStringLiteral("CSV");
     {

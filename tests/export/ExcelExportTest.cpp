@@ -253,6 +253,11 @@ TEST_F(SpreadsheetExport, FilledTemplateWithFormulasReadsRightInASpreadsheetProg
     EXPECT_EQ(OpenpyxlCell(py, "Export", "B3").value("v").toDouble(), 2);
 
     // The figures LibreOffice shows.
+#ifdef _WIN32
+    GTEST_SKIP() << "LibreOffice is a program of the Linux host, which the host runner does not "
+                    "start (a conversion takes seconds to minutes); openpyxl read the workbook "
+                    "above, and the Linux run shows it in LibreOffice";
+#endif
     if (LibreOfficeProgram().isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed: scripts/setup.sh --tests "
                         "installs it";

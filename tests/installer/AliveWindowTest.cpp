@@ -4,14 +4,17 @@
 #include "StandInSetup.h"
 #include "WindowFixture.h"
 #include "installer/uMerkantInstall.h"
+#include "platform/os/RealSeams.h"
 #include "platform/sql/ScriptedBackend.h"
 #include "platform/sql/ThreadedBackend.h"
 #include "runtime/RunCommand.h"
 #include "runtime/uGlobalDB.h"
 #include "support/AppFixture.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -84,6 +87,17 @@ protected:
         releaseSetup(); // a stand-in still waiting ends
         if (releaser.joinable())
             releaser.join();
+#ifdef Q_OS_WIN
+        // The folder may go only when the stand-in has ended: one that was still starting would
+        // otherwise wait for a release file that is gone, holding the test's output open. The
+        // file of a running program cannot be deleted.
+        if (!setup.isEmpty()) {
+            platform::RealWaiter pause;
+            const QDeadlineTimer deadline(20000);
+            while (QFileInfo::exists(setup) && !QFile::remove(setup) && !deadline.hasExpired())
+                pause.wait(50);
+        }
+#endif
         AppFixture::TearDown();
     }
 

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -291,6 +292,26 @@ TEST_F(SetupOutcomeTest, SummaryLogIsLookedForUnderEveryProgramFilesFolder)
     EXPECT_EQ(SetupOutcome::summaryLogCandidates(0),
               QStringList{QDir::toNativeSeparators("%ProgramFiles%/" + QString(kLogTails[0]))});
 }
+
+#ifdef Q_OS_WIN
+// The program folders as the system itself names them (Wine as Windows): a 64-bit program sees
+// the same folder as ProgramW6432 and ProgramFiles, named once, the 64-bit one first.
+TEST(SetupOutcomeOnWindows, SummaryLogUnderTheSystemsOwnProgramFolders)
+{
+    const QString native64 = qEnvironmentVariable("ProgramW6432");
+    const QString x86 = qEnvironmentVariable("ProgramFiles(x86)");
+    ASSERT_FALSE(native64.isEmpty());
+    ASSERT_FALSE(x86.isEmpty());
+    EXPECT_EQ(native64.compare(qEnvironmentVariable("ProgramFiles"), Qt::CaseInsensitive), 0);
+    EXPECT_TRUE(QFileInfo(native64).isDir()) << native64.toStdString();
+    EXPECT_TRUE(QFileInfo(x86).isDir()) << x86.toStdString();
+    const QStringList c = SetupOutcome::summaryLogCandidates(2);
+    ASSERT_EQ(c.size(), 2) << c.join(" | ").toStdString();
+    EXPECT_EQ(c[0], QDir::toNativeSeparators(native64 + "/" + kLogTails[2]));
+    EXPECT_EQ(c[1], QDir::toNativeSeparators(x86 + "/" + kLogTails[2]));
+    EXPECT_EQ(SetupOutcome::summaryLogPath(2), c[0]); // none exists: the likeliest is named
+}
+#endif
 
 // The older setup writes its logs in UTF-16 with a byte order mark.
 TEST_F(SetupOutcomeTest, LastLinesOfAUtf16SummaryLog)

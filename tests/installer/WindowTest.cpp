@@ -10,6 +10,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -102,6 +104,17 @@ TEST_F(WindowTest, GeometryFontsHintsAndCaption)
         EXPECT_EQ(found->font().pixelSize(), 27);
         EXPECT_TRUE(found->font().bold());
         EXPECT_TRUE(found->alignment() & Qt::AlignHCenter);
+        // Both lines fit into the label with the font that was really found (a substitute for a
+        // missing Arial must not clip the second line). Qt's offscreen platform on Windows finds
+        // no font at all and draws boxes: nothing to measure there.
+        if (QFontInfo(found->font()).family().isEmpty())
+            continue;
+        const QRect need = QFontMetrics(found->font())
+                               .boundingRect(found->contentsRect(), int(found->alignment()), t);
+        EXPECT_LE(need.height(), found->contentsRect().height())
+            << t.toStdString() << ", font " << QFontInfo(found->font()).family().toStdString();
+        EXPECT_LE(need.width(), found->contentsRect().width())
+            << t.toStdString() << ", font " << QFontInfo(found->font()).family().toStdString();
     }
 
     // Field labels: Arial of 11 pixels, the listed ones bold; captions and hints.

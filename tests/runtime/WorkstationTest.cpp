@@ -59,10 +59,8 @@ TEST_F(WorkstationTest, MakerWorkstationsComeFromTheSettingsFile)
 TEST_F(WorkstationTest, ProgramNameDropsAnExtensionOnlyWhenThereIsOne)
 {
     EXPECT_EQ(ProgramNameFromFile("setup.exe"), "setup");
-#ifdef Q_OS_WIN
-    GTEST_SKIP() << "a Windows program's file name always ends in its extension, which the family "
-                    "drops as four characters";
-#endif
+    EXPECT_EQ(ProgramNameFromFile("MERKANT-INSTALL.EXE"), "MERKANT-INSTALL");
+    EXPECT_EQ(ProgramNameFromFile("merkant.v2.exe"), "merkant.v2");
     EXPECT_EQ(ProgramNameFromFile("merkant-install"), "merkant-install");
     EXPECT_EQ(ProgramNameFromFile("abc"), "abc");
     EXPECT_EQ(ProgramNameFromFile(".hidden"), ".hidden");

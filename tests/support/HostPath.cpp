@@ -25,3 +25,12 @@ QString HostPath(const QString& path)
     return path;
 #endif
 }
+
+bool UnderWine()
+{
+#ifdef _WIN32
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/HostPath.h"
+#include "support/HostProcess.h"
 
 // A SQL Server stand-in on 127.0.0.1 that speaks the TDS protocol (tests/fixtures/tds), started
 // for one test and stopped with it. It answers only the statements the test scripted and writes
@@ -174,6 +175,6 @@ private:
 
     QTemporaryDir dir_;
     QString scriptPath_, logPath_;
-    mutable QProcess process_;
+    mutable HostProcess process_;
     quint16 port_ = 0, browserPort_ = 0;
 };

@@ -10,6 +10,13 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace {
 
 // A waiter whose window-message rounds let the test act (an idle timer ticking while no byte
@@ -293,6 +300,11 @@ TEST_F(TransferRunner, AConnectionErrorSkipsTheNextAttempt)
 
 TEST_F(TransferRunner, SeparateModeHandsTheListToTheTransferProgram)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the stand-in transfer program is a POSIX shell script, which Windows does not "
+                    "start as a program; the real GlobalFtp.exe runs the handed-over list in "
+                    "TheTransferProgramRunsTheHandedOverList";
+#endif
     // A stand-in transfer program: copies the list it was given and notes its rights.
     const QString program = ProgramDir + ListRunner::TransferProgramFile();
     put(program, ("#!/bin/sh\ncp \"$1\" '" + path("seen.cds") + "'\nstat -c %a \"$1\" > '" +
@@ -420,7 +432,23 @@ TEST_F(TransferRunner, AStalledTransferIsEndedByTheIdleCounter)
     EXPECT_FALSE(logic.ftp.IdftpGlobalFTP.connected());
     EXPECT_FALSE(QFileInfo::exists(path("stall.bin")));
     EXPECT_EQ(logic.display.rows[1].kind, "NO");
-    EXPECT_TRUE(logic.display.idleText.startsWith("TimeOut: 00:00:2"));
+#ifdef _WIN32
+    // The user's long time format, as Windows itself writes the same time (under Wine the
+    // 12-hour "12:00:21 AM").
+    SYSTEMTIME st{};
+    st.wYear = 2000;
+    st.wMonth = 1;
+    st.wDay = 1;
+    st.wHour = WORD(logic.ftp.FIdleTime / 3600);
+    st.wMinute = WORD(logic.ftp.FIdleTime / 60 % 60);
+    st.wSecond = WORD(logic.ftp.FIdleTime % 60);
+    wchar_t text[80];
+    ASSERT_GT(GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &st, nullptr, text, 80), 0);
+    EXPECT_EQ(logic.display.idleText, "TimeOut: " + QString::fromWCharArray(text));
+#else
+    EXPECT_TRUE(logic.display.idleText.startsWith("TimeOut: 00:00:2"))
+        << logic.display.idleText.toStdString();
+#endif
     plugIn();
 }
 
@@ -459,6 +487,10 @@ TEST_F(TransferRunner, TheTransferProgramRefusesAMissingList)
 // record with the reason, fetches nothing and deletes no local file.
 TEST_F(TransferRunner, ServerNamesWithWildcardsFailTheRecordAndDeleteNothing)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the test program itself writes the FTP peer's files named \"*\" and "
+                    "\"*.zip\", which Windows file names do not allow";
+#endif
     put(ftp.path("pub/w/*"), "star");
     put(ftp.path("pub/w/*.zip"), "star zip");
     put(ftp.path("pub/w/x.zip"), "x");
@@ -573,6 +605,11 @@ TEST_F(TransferRunner, AnUnreadableListFileRunsNothing)
 // transfer program.
 TEST_F(TransferRunner, AnAbandonedHandOverRemovesTheListFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the stand-in transfer program is a POSIX shell script, which Windows does not "
+                    "start as a program; the real GlobalFtp.exe runs the handed-over list in "
+                    "TheTransferProgramRunsTheHandedOverList";
+#endif
     const QString program = ProgramDir + ListRunner::TransferProgramFile();
     put(program, "#!/bin/sh\nexec sleep 5\n");
     QFile::setPermissions(program,
@@ -597,6 +634,10 @@ TEST_F(TransferRunner, AnAbandonedHandOverRemovesTheListFile)
 // that was sent (a local name may hold "*" itself).
 TEST_F(TransferRunner, MaskUploadsLeaveHiddenAndSystemFiles)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the case needs files named \"*\" and \"*.xml\" (and a symbolic link), "
+                    "which Windows file names do not allow";
+#endif
     put(path("ki/.rejtett.xml"), "hidden");
     put(path("ki/*.xml"), "star");
     ASSERT_TRUE(QFile::link(path("ki/nincs-cel"), path("ki/torott.xml"))); // a dangling link

@@ -514,6 +514,10 @@ TEST_F(UpdateProcess, AFailedVersionQueryEndsTheHttpRun)
 // listing ("ls -l" lines): it is found under its own name and fetched through the link.
 TEST_F(UpdateProcess, ANewestPackageThatIsALinkIsFetched)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "QFile::link makes a Windows shortcut (a .lnk file) here, not the symbolic link "
+                    "of the FTP peer's file system (the Linux host's) that the case lists and fetches";
+#endif
     startUpdateServer();
     g_ftpuser = "unix";
     ASSERT_TRUE(QFile::link("merkant100600.zip", ftp.path("pub/update/merkant100700.zip")));

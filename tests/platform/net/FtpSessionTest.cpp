@@ -433,6 +433,10 @@ TEST_F(FtpSessionTest, OperationsNeedAConnection)
 // that name gives the linked file.
 TEST_F(FtpSessionTest, SymbolicLinksAreFilesUnderTheirOwnNames)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "QFile::link makes a Windows shortcut (a .lnk file) here, not the symbolic link "
+                    "of the FTP peer's file system (the Linux host's) that the case lists and fetches";
+#endif
     ASSERT_TRUE(QFile::link(QStringLiteral("merkant010600.zip"),
                             server.path("pub/update/merkant010700.zip")));
     writeFile(server.path("pub/update/árvíztűrő tükörfúrógép.zip"), "hu");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/HostPath.h"
+#include "support/HostProcess.h"
 
 #include <QDir>
 #include <QProcess>
@@ -19,10 +20,7 @@ public:
     {
         if (!dir_.isValid())
             return false;
-        proc_.setProgram(QStringLiteral("/usr/bin/python3"));
-        proc_.setArguments({script_, HostPath(dir_.path())});
-        proc_.setProcessChannelMode(QProcess::SeparateChannels);
-        proc_.start();
+        proc_.start(QStringLiteral("/usr/bin/python3"), {script_, HostPath(dir_.path())});
         if (!proc_.waitForStarted(10000))
             return false;
         QByteArray line;
@@ -36,12 +34,12 @@ public:
     }
     void stop()
     {
-        if (proc_.state() != QProcess::NotRunning) {
+        if (proc_.running()) {
             proc_.kill();
             proc_.waitForFinished(5000);
         }
     }
-    bool running() const { return proc_.state() == QProcess::Running; }
+    bool running() const { return proc_.running(); }
 
     int port() const { return port_; }
     // The served folder (no trailing separator) and a path inside it.
@@ -51,6 +49,6 @@ public:
 private:
     QString script_;
     QTemporaryDir dir_;
-    QProcess proc_;
+    HostProcess proc_;
     int port_ = 0;
 };

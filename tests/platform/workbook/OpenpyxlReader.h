@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/HostPath.h"
+#include "support/HostProcess.h"
 
 // What an independent reader (openpyxl, run by the distribution's Python) sees in a workbook:
 // {"sheets": [...], "cells": {sheet: {"A1": {"v", "t", "fmt", "bold"}}}, "widths": {sheet:
@@ -23,14 +24,14 @@
 // cell gives its stored result instead of its formula.
 inline QJsonObject ReadWithOpenpyxl(const QString& path, bool values = false)
 {
-    QProcess p;
+    HostProcess p;
     QStringList args{QStringLiteral(MERKANT_FIXTURES_DIR "/export/read_xlsx.py"), HostPath(path)};
     if (values)
         args << QStringLiteral("--values");
     p.start(QStringLiteral("/usr/bin/python3"), args);
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         ADD_FAILURE() << "openpyxl could not read " << path.toStdString() << ": "
-                      << p.readAllStandardError().toStdString();
+                      << p.readAllStandardError().toStdString() << p.errorString().toStdString();
         return {};
     }
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();

@@ -289,6 +289,7 @@ TEST_F(Workbooks, ChangedSheetReadsBackWhateverTheTemplatesCompression)
 
 TEST_F(Workbooks, RefusalsLeaveTheFileAsItWas)
 {
+    MERKANT_SKIP_WITHOUT_FILE_SIZE_LIMIT();
     const QString file = copyOfTemplate();
     const QByteArray before = readWholeFile(file);
     OoxmlWorkbook book;
@@ -359,6 +360,7 @@ TEST_F(Workbooks, AClaimedHugePartIsRefusedWithoutAllocatingIt)
 
 TEST_F(Workbooks, NewWorkbookFailureLeavesNoFile)
 {
+    MERKANT_SKIP_WITHOUT_FILE_SIZE_LIMIT();
     const QString file = path(QStringLiteral("nagy.xlsx"));
     {
         XlsxWriter w(file);
