@@ -526,7 +526,12 @@ QStringList FtpSession::nlst(const QString& mask)
         wild || mask.isEmpty() ? QByteArray("NLST") : ("NLST " + mask.toUtf8());
     curl_easy_setopt(curl_->h, CURLOPT_CUSTOMREQUEST, request.constData());
     perform(QStringLiteral("NLST %1").arg(mask));
-    return parseFtpNameList(answer, mask);
+    QStringList names = parseFtpNameList(answer, mask);
+    // Some servers (vsftpd) answer a name they do not know with an empty listing, not with 550.
+    if (names.isEmpty() && !wild && !mask.isEmpty())
+        throw FtpError(QStringLiteral("NLST %1: no such file on the server (%2)")
+                           .arg(mask, lastReply_));
+    return names;
 }
 
 QList<FtpEntry> FtpSession::list(const QString& mask)
