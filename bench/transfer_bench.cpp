@@ -1,7 +1,7 @@
 // FTP transfers of one file on loopback, against an FTP server started here: the tests' pyftpdlib
 // server, or with MERKANT_FTP_PEER=vsftpd vsftpd run as this user (a server that is not itself
-// the bottleneck, so that both clients are measured; the download steps do not yet fetch from it
-// and are reported as errors). The first line of output names the peer.
+// the bottleneck, so that both clients are measured). The first line of output names the peer.
+// The program folder (logs) is a temporary folder of the run.
 //   MyFileDownload / MyFileUpload: the transfer window's steps (passive mode)
 //   FtpFileLetoltes: the update download (active mode, temporary file, size check)
 //   CurlDownload / CurlUpload: the curl command line on the same server and file
@@ -106,6 +106,11 @@ private:
         name = QStringLiteral("vsftpd");
         user = QStringLiteral("anonymous");
         folder = root.path() + '/';
+        // Anonymous listings need a folder every user may read; in a private one vsftpd answers
+        // an empty listing (226 "failed to open directory").
+        QFile::setPermissions(root.path(), QFile::permissions(root.path()) | QFile::ReadGroup |
+                                               QFile::ExeGroup | QFile::ReadOther |
+                                               QFile::ExeOther);
         const int p = freePort();
         QFile conf(settings.filePath(QStringLiteral("vsftpd.conf")));
         conf.open(QIODevice::WriteOnly);
@@ -505,6 +510,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     thePeer = std::make_unique<Peer>();
     const bool up = peer().port > 0;
+    ProgramDir = peer().local.path() + '/'; // the logs' folder, never the current one
     std::printf("FTP peer: %s%s\n", qPrintable(peer().name), up ? "" : " (did not start)");
     RatioReporter reporter;
     if (up)

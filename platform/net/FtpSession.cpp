@@ -527,7 +527,12 @@ QStringList FtpSession::nlst(const QString& mask)
         wild || mask.isEmpty() ? QByteArray("NLST") : ("NLST " + mask.toUtf8());
     curl_easy_setopt(curl_->h, CURLOPT_CUSTOMREQUEST, request.constData());
     perform(QStringLiteral("NLST %1").arg(mask));
-    return parseFtpNameList(answer, mask);
+    QStringList names = parseFtpNameList(answer, mask);
+    // Some servers (vsftpd) answer a name they do not know with an empty listing, not with 550.
+    if (names.isEmpty() && !wild && !mask.isEmpty())
+        throw FtpError(QStringLiteral("NLST %1: no such file on the server (%2)")
+                           .arg(mask, lastReply_));
+    return names;
 }
 
 QList<FtpEntry> FtpSession::list(const QString& mask)
@@ -613,7 +618,6 @@ void FtpSession::retr(const QString& remoteName, const QString& localPath, bool 
         throw FtpError(QStringLiteral("The local file %1 already exists.")
                            .arg(QDir::toNativeSeparators(localPath)));
     const QString source = resolve(remoteName);
-    const qint64 announced = size(remoteName);
     // The file arrives under a temporary name beside the target and replaces it only when
     // complete (a rename, without forcing the data to the disk first, as a copy tool does).
     const QFileInfo target(localPath);
@@ -626,9 +630,14 @@ void FtpSession::retr(const QString& remoteName, const QString& localPath, bool 
     prepare(source, Target::File);
     curl_easy_setopt(curl_->h, CURLOPT_WRITEFUNCTION, &toFile);
     curl_easy_setopt(curl_->h, CURLOPT_WRITEDATA, &sink);
-    announced_ = announced;
+    // libcurl asks the size (SIZE) itself right before RETR: the progress takes it from there.
+    announced_ = -1;
     reportProgress_ = true;
     perform(QStringLiteral("RETR %1").arg(source)); // on failure the temporary file goes away
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(curl_->h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
+        length = -1;
+    const qint64 announced = length < 0 ? -1 : static_cast<qint64>(length);
     if (!began_ && progress_.begin)
         progress_.begin(announced);
     if (announced >= 0 && sink.written != announced)

@@ -199,6 +199,27 @@ TEST_F(TransferRunner, DownloadsAndServerDeletion)
     EXPECT_EQ(sikeres(), QStringList({"OK"}));
 }
 
+// A file the server does not have fails the download, also on a server that lists an unknown
+// name as empty (the "unix" account answers NLST as vsftpd does) instead of refusing it.
+TEST_F(TransferRunner, ADownloadOfAMissingFileFails)
+{
+    for (const char* user : {"user", "unix"}) {
+        SCOPED_TRACE(user);
+        MuveletTablaLetrehoz(logic.cdsGlobalFtp);
+        logic.FErrors.clear();
+        QDir().mkpath(path("be"));
+        dialogs.defaultAnswer = 2;
+        queue("DOWNLOAD", "nincs.xml", "/pub/data/", QString::fromLatin1(user), "pass", false,
+              false, path("be"));
+        logic.runner.MuveletFuttat({}, false, false, false);
+        EXPECT_EQ(sikeres(), QStringList({"NO"}));
+        EXPECT_TRUE(logic.FErrors.contains("Hiba lépett fel az FTP-ről való letötés során!"))
+            << logic.FErrors.toStdString();
+        EXPECT_TRUE(logic.FErrors.contains("nincs.xml")) << logic.FErrors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path("be/nincs.xml")));
+    }
+}
+
 TEST_F(TransferRunner, ADownloadOntoAnExistingFileFailsUnlessLocalDeletionIsAsked)
 {
     put(path("a.xml"), "régi");

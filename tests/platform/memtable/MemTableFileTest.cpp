@@ -6,12 +6,15 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
+#include <vector>
 
 using namespace platform;
 
@@ -273,6 +276,65 @@ TEST(MemTableFile, XmlPacketBytesStayTheSame)
         "8;&#19;&#20;&#21;&#22;&#23;&#24;&#25;&#26;&#27;&#28;&#29;&#30;&#31;\"/>"
         "</ROWDATA></DATAPACKET>";
     EXPECT_EQ(t.saveToBytes(Format::Xml), golden);
+}
+
+// Every finite number is written as Qt's shortest 'g' text of it, and reads back as the same
+// number: edge values, random bit patterns (all exponents), and numbers of 1 to 17 digits around
+// the point where the decimal and the exponent forms change places.
+TEST(MemTableFile, XmlNumbersAreQtsShortestText)
+{
+    std::vector<double> values = {0.0, 1.0, -1.0, 0.1, 0.0001, 0.00001, 1.5e-5, 1.2e-4, 1e15,
+                                  1e16, 1e17, 1e21, 1e22, 1e23, 123456789012345678.0, 5e-324,
+                                  -5e-324, 2.2250738585072014e-308, 2.225073858507201e-308,
+                                  1.7976931348623157e308, -1.7976931348623157e308, 1e100, 1e-100,
+                                  0.30000000000000004, 100000.0, 1000000.0, 1234567.0, 12345678.0,
+                                  9007199254740993.0, 4.35, 0.1 + 0.2, 1.0 / 3.0, 2.0 / 3.0};
+    std::mt19937_64 random(20261213);
+    for (int i = 0; i < 100000; ++i) {
+        const quint64 bits = random();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v))
+            values.push_back(v);
+        const int digits = 1 + int(random() % 17);
+        const int exponent = int(random() % 36) - 10; // decimal point from 1e-10 to 1e25
+        const quint64 mantissa = random() % quint64(std::pow(10.0, digits));
+        values.push_back((random() & 1 ? -1.0 : 1.0) *
+                         std::strtod(QByteArray::number(mantissa)
+                                         .append('e')
+                                         .append(QByteArray::number(exponent - digits))
+                                         .constData(),
+                                     nullptr));
+    }
+    MemTable t;
+    t.addFieldDef("F", FieldType::Float);
+    t.createDataSet();
+    for (const double v : values) {
+        t.append();
+        t.fieldByName("F").setAsFloat(v);
+        t.post();
+    }
+    const QByteArray packet = t.saveToBytes(MemTable::FileFormat::Xml);
+    qsizetype at = packet.indexOf("<ROWDATA>");
+    ASSERT_GE(at, 0);
+    at += 9;
+    for (const double v : values) {
+        const QByteArray expected =
+            "<ROW F=\"" +
+            (v == 0 && std::signbit(v) ? QByteArray("-0")
+                                       : QByteArray::number(v, 'g', QLocale::FloatingPointShortest)) +
+            "\"/>";
+        ASSERT_EQ(packet.mid(at, expected.size()), expected) << "value " << v;
+        at += expected.size();
+    }
+    MemTable loaded;
+    loaded.loadFromBytes(packet);
+    ASSERT_EQ(static_cast<size_t>(loaded.recordCount()), values.size());
+    loaded.first();
+    for (const double v : values) {
+        ASSERT_EQ(loaded.fieldByName("F").asFloat(), v);
+        loaded.next();
+    }
 }
 
 TEST(MemTableFile, ReadsAPacketWrittenElsewhere)

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <csignal>
 #ifndef _WIN32
@@ -172,6 +173,16 @@ protected:
     }
 
     QString local(const QString& name) const { return localDir.path() + '/' + name; }
+    // Another session with the same options, logged in as the user and in the folder.
+    std::unique_ptr<FtpSession> loggedIn(const char* user, const QString& folder)
+    {
+        auto s = std::make_unique<FtpSession>();
+        s->options() = session.options();
+        s->options().user = QString::fromLatin1(user);
+        s->connect();
+        s->cwd(folder);
+        return s;
+    }
 
     LoopbackServer server{QStringLiteral(MERKANT_FTP_SERVER)};
     QTemporaryDir localDir;
@@ -442,11 +453,8 @@ TEST_F(FtpSessionTest, SymbolicLinksAreFilesUnderTheirOwnNames)
     writeFile(server.path("pub/update/árvíztűrő tükörfúrógép.zip"), "hu");
     for (const char* user : {"user", "unix"}) {
         SCOPED_TRACE(user);
-        FtpSession s;
-        s.options() = session.options();
-        s.options().user = QString::fromLatin1(user);
-        s.connect();
-        s.cwd(QStringLiteral("/pub/update"));
+        const std::unique_ptr<FtpSession> own = loggedIn(user, QStringLiteral("/pub/update"));
+        FtpSession& s = *own;
         QStringList files;
         for (const auto& e : s.list(QStringLiteral("*.zip"))) {
             EXPECT_FALSE(e.isFolder) << e.name.toStdString();
@@ -460,5 +468,21 @@ TEST_F(FtpSessionTest, SymbolicLinksAreFilesUnderTheirOwnNames)
         EXPECT_EQ(readFile(target), "new");
         s.retr(QStringLiteral("árvíztűrő tükörfúrógép.zip"), target, true);
         EXPECT_EQ(readFile(target), "hu");
+    }
+}
+
+// A plain name the server does not know is an error whether the server refuses it (550) or, as
+// vsftpd does, lists it as empty; a mask that matches nothing is an empty answer on both.
+TEST_F(FtpSessionTest, AnUnknownPlainNameFailsAlsoWhereTheServerListsItAsEmpty)
+{
+    for (const char* user : {"user", "unix"}) {
+        SCOPED_TRACE(user);
+        const std::unique_ptr<FtpSession> own = loggedIn(user, QStringLiteral("/pub/update"));
+        FtpSession& s = *own;
+        EXPECT_THROW(s.nlst(QStringLiteral("nincs.zip")), FtpError);
+        EXPECT_TRUE(s.nlst(QStringLiteral("*.xml")).isEmpty());
+        EXPECT_EQ(s.nlst(QStringLiteral("merkant010600.zip")), QStringList({"merkant010600.zip"}));
+        EXPECT_EQ(s.pwd(), "/pub/update"); // the session goes on after the failure
+        EXPECT_EQ(s.nlst(QStringLiteral("merkant010512.zip")), QStringList({"merkant010512.zip"}));
     }
 }
