@@ -76,6 +76,8 @@ QString ExportTargetFile(const QString& extension)
     }
     base = removeAll(base, QStringLiteral("dbo."));
     if (!ExportFolder.trimmed().isEmpty()) {
+        // The folder as the user sees it on this system, also when the caller wrote it with '/'.
+        ExportFolder = QDir::toNativeSeparators(ExportFolder);
         AddTrailingSep(ExportFolder);
         if (!base.contains(ExportFolder))
             base = ExportFolder + base;

@@ -1,5 +1,6 @@
 #include "export/FamilyFormat.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
@@ -173,7 +174,8 @@ QString FormatFloatText(const QString& format, double value)
 QString NativePath(const QString& path)
 {
 #ifdef Q_OS_WIN
-    return path;
+    // A folder written with '/' is shown and stored in Windows' own form, as the rest of the path.
+    return QDir::toNativeSeparators(path);
 #else
     QString p = path;
     return p.replace(u'\\', u'/');

@@ -43,23 +43,13 @@ export MERKANT_HOST_RUNNER="127.0.0.1:$runner_port"
 
 # Cases that do not pass under Wine yet, each with what stops it: named on every run and left out
 # through GoogleTest's filter (which Wine passes on) until they are mended.
-not_yet=(
-  "DataExportTest.CsvTargetNamesAndEmptyData|the export folder comes back with Windows separators where the case compares the text with '/' (not yet looked into: the case's expectation or the export's path handling)"
-  "ImportTypeExport.SourceQueryTargetAndStampFromTheImportType|as DataExportTest.CsvTargetNamesAndEmptyData"
-  "DocumentExportTest.TemplateFoundInTheDefaultFolderOrChosen|the document's file name comes back with Windows separators where the case compares the text with '/' (as DataExportTest.CsvTargetNamesAndEmptyData)"
-  "ScriptedDocument.ReachedFromTheDispatcher|as DocumentExportTest.TemplateFoundInTheDefaultFolderOrChosen"
-  "ScriptedImportType.ExportMarks|as DataExportTest.CsvTargetNamesAndEmptyData"
-  "SpreadsheetExport.NewWorkbookLayout|the path handed to the desktop's open action differs in its separators from the one the case expects"
-  "ScriptedImportType.WorkbookTemplateFill|fails under Wine, not yet looked into"
-  "DocumentExportTest.GeneralWriterOnTheTemplateExample|as DocumentExportTest.TemplateFoundInTheDefaultFolderOrChosen"
-  "MintaProgram.ChosenCustomersAreCopiedThroughAStagingTableIntoACsvFile|a second staging copy within one second does not keep the earlier CSV file aside under Wine, not yet looked into"
-)
+not_yet=()
 exclude=""
 for entry in "${not_yet[@]}"; do
   echo "Not run on Windows yet: ${entry%%|*}: ${entry#*|}"
   exclude="${exclude:+$exclude:}${entry%%|*}"
 done
-export GTEST_FILTER="-$exclude"
+[ -z "$exclude" ] || export GTEST_FILTER="-$exclude"
 
 rc=0
 ctest --test-dir "$win_build" --output-on-failure -j "$(nproc)" --timeout 300 || rc=$?

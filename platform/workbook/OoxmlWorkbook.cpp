@@ -1442,6 +1442,8 @@ void OoxmlWorkbook::saveAs(const QString& target)
         copied = file.device().write(block) == block.size();
     if (!copied || source.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Cannot write the workbook %1").arg(target));
+    // Let go of the workbook read: Windows replaces no file that is still open (saving in place).
+    source.close();
     file.device().close();
     const QString temp = file.tempPath();
     int err = 0;

@@ -240,7 +240,7 @@ TEST_F(DataExportTest, CsvTargetNamesAndEmptyData)
     ExportDataSet = table.get();
     DataExport(nullptr, {});
     EXPECT_EQ(files("ki"), QStringList{"lista.csv"});
-    EXPECT_EQ(ExportFolder, path("ki") + u'/');
+    EXPECT_EQ(ExportFolder, QDir::toNativeSeparators(path("ki") + u'/'));
 }
 
 TEST_F(DataExportTest, XmlExport)
@@ -437,7 +437,8 @@ TEST_F(ImportTypeExport, SourceQueryTargetAndStampFromTheImportType)
               QStringLiteral("CIKKSZAM;MEGNEV;EGYSEGAR;KESZLET;\r\nA-1;Árvíztűrő "
                              "tükörfúrógép;1234,5;3;\r\nB-2;\"Őszibarack; 1 kg\";;0;\r\n"));
     EXPECT_EQ(ExportDataSet, core->msqImpTipBol);
-    EXPECT_EQ(ExportFolder, path("ki") + u'/') << "the folder stays for later exports";
+    EXPECT_EQ(ExportFolder, QDir::toNativeSeparators(path("ki") + u'/'))
+        << "the folder stays for later exports";
     EXPECT_TRUE(ExportFormat.isEmpty());
     EXPECT_TRUE(ExportFileName.isEmpty());
     expectOnlyDone();
@@ -575,7 +576,8 @@ TEST_F(ScriptedImportType, ExportMarks)
             return QVariant();
         };
         EXPECT_EQ(param(updates[1], c.key).toString(), "B'2") << "a value goes as a parameter";
-        EXPECT_EQ(param(updates[0], "azon").toString(), path(QString::fromLatin1(c.mark)));
+        EXPECT_EQ(param(updates[0], "azon").toString(),
+                  QDir::toNativeSeparators(path(QString::fromLatin1(c.mark))));
         EXPECT_EQ(param(updates[0], "export").toDateTime(), clock.current);
     }
     EXPECT_TRUE(QFileInfo::exists(path("ki/lista.csv")));
@@ -675,7 +677,7 @@ TEST_F(ScriptedImportType, WorkbookTemplateFill)
         waiter.waits.clear();
         DataExport(nullptr, QStringLiteral("ADOEXP"));
 
-        const QString target = path("ki/lista-20261210-093000.xlsx");
+        const QString target = QDir::toNativeSeparators(path("ki/lista-20261210-093000.xlsx"));
         EXPECT_EQ(LastExportFile, target);
         EXPECT_EQ(opened(), std::vector<QString>{target});
         EXPECT_EQ(waiter.waits, std::vector<int>{1000});

@@ -95,7 +95,7 @@ TEST_F(DocumentExportTest, GeneralWriterOnTheTemplateExample)
 {
     DocumentExport(templateCopy("EDI.txt"), 0, header.get(), lines.get(), summary.get());
     const QString out = path("kimenet/EDI") + kStamp + ".xml";
-    EXPECT_EQ(LastDocumentFile, out);
+    EXPECT_EQ(LastDocumentFile, QDir::toNativeSeparators(out));
     EXPECT_EQ(readBytes(out), fixture("edi_expected.xml"));
     EXPECT_EQ(waiter.waits, std::vector<int>{100});
     EXPECT_EQ(TExportObjects::instance().cdsTemp2->recordCount(), 12);
@@ -165,7 +165,8 @@ TEST_F(DocumentExportTest, DocumentThatCannotTakeItsName)
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
             EXPECT_TRUE(
-                e.message().startsWith(QStringLiteral("A(z) %1 fájl nem írható: ").arg(out)))
+                e.message().startsWith(QStringLiteral("A(z) %1 fájl nem írható: ")
+                                           .arg(QDir::toNativeSeparators(out))))
                 << e.message().toStdString();
         }
         EXPECT_TRUE(LastDocumentFile.isEmpty());
@@ -217,7 +218,7 @@ TEST_F(DocumentExportTest, TemplateFoundInTheDefaultFolderOrChosen)
 {
     templateCopy("EDI.txt", "export/DTDKQ");
     DocumentExport(path("nincs/ilyen/EDI.txt"), 0, header.get(), lines.get(), summary.get());
-    EXPECT_EQ(LastDocumentFile, path("kimenet/EDI") + kStamp + ".xml");
+    EXPECT_EQ(LastDocumentFile, QDir::toNativeSeparators(path("kimenet/EDI") + kStamp + ".xml"));
     EXPECT_TRUE(dialogs.records.empty());
 
     // Neither exists: the user is asked; cancelling ends without output.
@@ -225,7 +226,7 @@ TEST_F(DocumentExportTest, TemplateFoundInTheDefaultFolderOrChosen)
     DocumentExport(path("nincs/MAS.txt"), 0, header.get(), lines.get(), summary.get());
     ASSERT_EQ(dialogs.records.size(), 1u);
     EXPECT_EQ(dialogs.records[0].kind, FakeDialogs::Kind::OpenFile);
-    EXPECT_EQ(dialogs.records[0].buttons, path("export/DTDKQ/"));
+    EXPECT_EQ(dialogs.records[0].buttons, QDir::toNativeSeparators(path("export/DTDKQ/")));
     EXPECT_TRUE(LastDocumentFile.isEmpty());
 }
 
@@ -361,7 +362,7 @@ TEST_F(ScriptedDocument, ReachedFromTheDispatcher)
     server.backend->on([](const QString&) { return true; }, Reply::table({"X"}, {}));
     DataExport(nullptr, QStringLiteral("EDI"));
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Kész")});
-    EXPECT_EQ(LastDocumentFile, path("kimenet/EDI") + kStamp + ".xml");
+    EXPECT_EQ(LastDocumentFile, QDir::toNativeSeparators(path("kimenet/EDI") + kStamp + ".xml"));
     const QString text = QString::fromUtf8(readBytes(LastDocumentFile));
     EXPECT_TRUE(text.contains(QStringLiteral("<![CDATA[Vevő]]>"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("<Deviza><![CDATA[Ft]]></Deviza>")));

@@ -45,7 +45,7 @@ TEST_F(SpreadsheetExport, NewWorkbookLayout)
     ASSERT_TRUE(ExcelExport(t.get(), {}, true, false));
     const QString file = path("export/Export_20261210_093000000.xlsx");
     ASSERT_TRUE(QFileInfo::exists(file));
-    EXPECT_EQ(opened(), std::vector<QString>{file});
+    EXPECT_EQ(opened(), std::vector<QString>{QDir::toNativeSeparators(file)});
     EXPECT_TRUE(dialogs.records.empty());
 
     const QJsonObject py = ReadWithOpenpyxl(file);

@@ -8,6 +8,7 @@
 #include "runtime/GlobalRutinsCore.h"
 #include "runtime/RuntimeFixture.h"
 
+#include <QDir>
 #include <QLocale>
 #include <memory>
 #include <vector>
@@ -19,6 +20,8 @@ protected:
     void SetUp() override
     {
         RuntimeFixture::SetUp();
+        // As the program fills it at start-up: this system's own separators throughout.
+        ProgramDir = QDir::toNativeSeparators(ProgramDir);
         QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
         core = std::make_unique<TGlobalRutinsCore>();
         opened().clear();

@@ -65,6 +65,9 @@ TEST(FamilyPaths, PlainFileNamesAndNativeForm)
         EXPECT_FALSE(IsPlainFileName(QString::fromLatin1(bad))) << bad;
 #ifndef Q_OS_WIN
     EXPECT_EQ(NativePath(QStringLiteral("export\\DTDKQ\\")), QStringLiteral("export/DTDKQ/"));
+#else
+    // A folder written with '/' in an import type comes out as Windows shows it.
+    EXPECT_EQ(NativePath(QStringLiteral("C:/ki/DTDKQ\\")), QStringLiteral("C:\\ki\\DTDKQ\\"));
 #endif
 }
 

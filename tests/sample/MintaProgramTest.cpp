@@ -491,6 +491,8 @@ TEST_F(MintaProgram, ChosenCustomersAreCopiedThroughAStagingTableIntoACsvFile)
     QFile csv(tempDir.filePath("export/ugyfelmasolat.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << dialogs.messages().join('|').toStdString();
     const QStringList lines = platform::fromCp1250(csv.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    // Read and let go, as the operator's viewer would: Windows moves no file aside while it is open.
+    csv.close();
     ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines[0].startsWith("UF_ID;NEV;IRSZ;VAROS;CIM;KATEGORIA"))
         << lines[0].toStdString();
