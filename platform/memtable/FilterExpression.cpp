@@ -660,6 +660,8 @@ private:
             const bool want = n.op == Op::Eq;
             // The rows whose text equals the constant, found in one pass over the column.
             const size_t rows = rows_;
+            if (rows == 0) // an empty table's buffer may be null
+                return true;
             std::memset(out, want ? 0 : 1, rows);
             for (size_t r = c.text.find(0, rows, n.text, n.cs); r < rows;
                  r = c.text.find(r + 1, rows, n.text, n.cs))
