@@ -1,12 +1,12 @@
 #include "runtime/Config.h"
 
 #include "platform/Error.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/IniFile.h"
 #include "runtime/Globals.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -49,8 +49,8 @@ void ConfigEnsureFile(const QString& path)
     const QString p = path.isEmpty() ? ConfigFilePath() : path;
     if (QFileInfo::exists(p))
         return;
-    QSaveFile file(p);
-    if (!file.open(QIODevice::WriteOnly) || file.write("\r\n") != 2 || !file.commit())
+    platform::AtomicFile file(p);
+    if (!file.open() || !file.write("\r\n") || !file.commit())
         throw platform::Error(QStringLiteral("A(z) \"%1\" fájl nem hozható létre: %2")
                                   .arg(QDir::toNativeSeparators(p), file.errorString()));
 }

@@ -2,9 +2,9 @@
 
 #include "platform/Error.h"
 #include "platform/memtable/MemTable.h"
+#include "platform/os/AtomicFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 using platform::FieldType;
 
@@ -49,13 +49,10 @@ void StatuszTablaLetrehoz(platform::MemTable& t)
 void SaveListFile(platform::MemTable& table, const QString& path)
 {
     const QByteArray bytes = table.saveToBytes(platform::MemTable::FileFormat::Binary);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw platform::Error(
-            QStringLiteral("A(z) \"%1\" fájl nem írható: %2").arg(path, f.errorString()));
+    platform::AtomicFile f(path);
     // The temporary file gets the owner-only rights before any byte reaches it.
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (f.write(bytes) != bytes.size() || !f.commit())
+    if (!f.open() || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        !f.write(bytes) || !f.commit())
         throw platform::Error(
             QStringLiteral("A(z) \"%1\" fájl nem írható: %2").arg(path, f.errorString()));
 }

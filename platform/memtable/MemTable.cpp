@@ -4,15 +4,13 @@
 #include "platform/memtable/BinaryTableFormat.h"
 #include "platform/memtable/DataPacketXml.h"
 #include "platform/memtable/FilterExpression.h"
+#include "platform/os/AtomicFile.h"
 
 #include <QBuffer>
 #include <QCollator>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 namespace platform {
@@ -894,24 +892,12 @@ void MemTable::saveToStream(QIODevice& device, FileFormat format)
 void MemTable::saveToFile(const QString& path, FileFormat format)
 {
     const QByteArray bytes = saveToBytes(format);
-    // Unbuffered, so that a full disk fails the write itself with the system's reason; a
-    // buffered file could report a cut file as committed.
-    QSaveFile file(path);
-    // The system's reason is preferred to Qt's text, which can be "Unknown error" after a short
-    // write or name no reason at all.
-    const auto reason = [&file] {
-        return errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
-    };
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw Error(QStringLiteral("A(z) %1 fájl nem írható: %2").arg(path, reason()));
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString why = reason();
-        file.cancelWriting();
+    AtomicFile file(path);
+    if (!file.open())
+        throw Error(QStringLiteral("A(z) %1 fájl nem írható: %2").arg(path, file.errorString()));
+    if (!file.write(bytes) || !file.commit())
         throw Error(QStringLiteral("A(z) %1 fájl mentése nem sikerült, a régi fájl megmaradt: %2")
-                        .arg(path, why));
-    }
+                        .arg(path, file.errorString()));
 }
 
 void MemTable::loadFromBytes(const QByteArray& bytes)

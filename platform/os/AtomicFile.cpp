@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUuid>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -16,6 +18,14 @@
 namespace platform {
 
 namespace {
+
+// The system's text for the error of the call that just failed; fallback when it set none.
+QString systemReason(int error, const QString& fallback)
+{
+    if (error != 0)
+        return QString::fromLocal8Bit(std::strerror(error));
+    return fallback.isEmpty() ? QStringLiteral("write failed") : fallback;
+}
 
 // Makes what was written to the file descriptor durable.
 bool syncHandle(int handle)
@@ -43,6 +53,24 @@ void syncFolder(const QString& folder)
 
 } // namespace
 
+namespace detail {
+
+qint64 ReasonedFile::writeData(const char* data, qint64 len)
+{
+    errno = 0;
+    const qint64 written = QFile::writeData(data, len);
+    if (written == len)
+        return written;
+    // A write cut short leaves Qt without an error of its own; errno holds the reason of the
+    // call that refused the rest (a full disk, a file size limit).
+    const int error = errno;
+    writeFailed_ = true;
+    setErrorString(systemReason(error, errorString()));
+    return -1;
+}
+
+} // namespace detail
+
 AtomicFile::AtomicFile(const QString& target)
     : target_(target), folder_(QFileInfo(target).absolutePath())
 {}
@@ -65,6 +93,7 @@ bool AtomicFile::open()
 {
     discard();
     error_.clear();
+    file_.clearWriteFailure();
     file_.setFileName(folder_ + QStringLiteral("/.~") +
                       QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp"));
     if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
@@ -76,19 +105,45 @@ bool AtomicFile::open()
     return true;
 }
 
+bool AtomicFile::setPermissions(QFileDevice::Permissions rights)
+{
+    if (!made_)
+        return fail(error_.isEmpty() ? QStringLiteral("the file was not opened") : error_);
+    if (!file_.setPermissions(rights))
+        return fail(file_.errorString());
+    return true;
+}
+
+bool AtomicFile::write(QByteArrayView bytes)
+{
+    if (!made_ || !file_.isOpen())
+        return fail(error_.isEmpty() ? QStringLiteral("the file was not opened") : error_);
+    if (file_.write(bytes.data(), bytes.size()) != bytes.size())
+        return fail(file_.errorString());
+    return true;
+}
+
 bool AtomicFile::commit()
 {
     if (!made_)
         return fail(error_.isEmpty() ? QStringLiteral("the file was not opened") : error_);
+    if (file_.writeFailed())
+        return fail(file_.errorString());
     if (file_.isOpen()) {
-        if (!file_.flush() || !syncHandle(file_.handle()))
+        if (!file_.flush())
             return fail(file_.errorString());
+        errno = 0;
+        if (!syncHandle(file_.handle()))
+            return fail(systemReason(errno, file_.errorString()));
         file_.close();
     } else {
         // written by name (a library): synced through a handle of its own
         QFile written(file_.fileName());
-        if (!written.open(QIODevice::ReadWrite) || !syncHandle(written.handle()))
+        if (!written.open(QIODevice::ReadWrite))
             return fail(written.errorString());
+        errno = 0;
+        if (!syncHandle(written.handle()))
+            return fail(systemReason(errno, written.errorString()));
     }
     if (file_.error() != QFileDevice::NoError)
         return fail(file_.errorString());

@@ -1,10 +1,28 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 #include <functional>
 
 namespace platform {
+
+namespace detail {
+// The temporary file of an AtomicFile. A failed write names the system's reason (after a write
+// the system cut short, Qt's own text is "Unknown error") and is remembered, so that a commit
+// after a write whose failure the caller did not check is refused.
+class ReasonedFile : public QFile {
+public:
+    bool writeFailed() const { return writeFailed_; }
+    void clearWriteFailure() { writeFailed_ = false; }
+
+protected:
+    qint64 writeData(const char* data, qint64 len) override;
+
+private:
+    bool writeFailed_ = false;
+};
+} // namespace detail
 
 // A file replaced whole or not at all. The new content goes to a temporary file in the target's
 // folder, which commit() flushes, syncs to the disk and renames over the target. On any failure
@@ -28,11 +46,18 @@ public:
     bool open();
     // The open temporary file. Libraries that write by name write to tempPath() instead.
     QIODevice& device() { return file_; }
+    // Gives the open temporary file these rights (and so the target, at the commit), before
+    // any byte reaches it; also over a replaced file's own. False, with errorString().
+    bool setPermissions(QFileDevice::Permissions rights);
+    // Writes bytes to the open temporary file. False, with errorString() naming the system's
+    // reason, when they were not all written: the temporary file is gone then.
+    bool write(QByteArrayView bytes);
     QString tempPath() const { return file_.fileName(); }
     QString target() const { return target_; }
 
     // Flushes, syncs and renames the temporary file over the target. False, with errorString(),
-    // when any step fails: the temporary file is gone then and the target untouched.
+    // when any step fails or a write to device() failed before: the temporary file is gone then
+    // and the target untouched.
     bool commit();
     // The same, over a target named only once the content is written; it must lie in the
     // folder the file was made in. A target that exists already keeps its own rights.
@@ -46,7 +71,7 @@ private:
 
     QString target_;
     QString folder_; // where the temporary file is made
-    QFile file_;
+    detail::ReasonedFile file_;
     QString error_;
     bool made_ = false;
 };

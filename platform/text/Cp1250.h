@@ -23,7 +23,7 @@ bool isCp1250Encodable(const QString& text);
 
 // Reads a whole Windows-1250 text file; throws platform::Error when it cannot be read.
 QString readCp1250File(const QString& path);
-// Writes the whole file through a temporary file in the same folder (QSaveFile); throws
+// Writes the whole file through a temporary file in the same folder (AtomicFile); throws
 // platform::Error.
 void writeCp1250File(const QString& path, const QString& text);
 

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -83,6 +85,44 @@ TEST_F(AtomicFileTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
         EXPECT_EQ(bytes(QStringLiteral("a.txt")), "the old content");
         EXPECT_EQ(files(), QStringList{"a.txt"});
     }
+}
+
+// A write the system cuts short names the system's reason (Qt alone says "Unknown error"), and a
+// commit after such a write is refused even when the writer did not look at the write's result.
+TEST_F(AtomicFileTest, AWriteCutShortNamesTheSystemsReasonAndIsNeverCommitted)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the file size limit is a POSIX resource limit";
+#else
+    const QByteArray big(64 * 1024, 'x');
+    const struct {
+        const char* what;
+        std::function<bool(AtomicFile&)> write;
+    } cases[] = {
+        {"through write()", [&](AtomicFile& f) { return f.write(big) && f.commit(); }},
+        {"through the device, result unchecked",
+         [&](AtomicFile& f) {
+             f.device().write(big);
+             f.device().write("more");
+             return f.commit();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(QStringLiteral("a.txt"), "the old content");
+        AtomicFile file(path(QStringLiteral("a.txt")));
+        ASSERT_TRUE(file.open());
+        bool written = false;
+        {
+            FileSizeLimit limit(1000);
+            written = c.write(file);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(file.errorString(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+        EXPECT_EQ(bytes(QStringLiteral("a.txt")), "the old content");
+        EXPECT_EQ(files(), QStringList{"a.txt"});
+    }
+#endif
 }
 
 TEST_F(AtomicFileTest, ANewFileAndAReplacedOne)

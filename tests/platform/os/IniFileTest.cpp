@@ -356,8 +356,9 @@ TEST(IniFile, Utf16FileEndingInsideACodeUnitKeepsAddedLinesAligned)
         {
             IniFile ini(path);
             EXPECT_EQ(ini.toBytes(), c.file);
-            if (ini.sectionExists("A"))
+            if (ini.sectionExists("A")) {
                 EXPECT_EQ(ini.readString("A", "k"), "1");
+            }
         }
         writeProfileString(path, "A", "m", QStringLiteral("ő2"));
         writeProfileString(path, QStringLiteral("Új"), "kulcs", "x");
@@ -366,8 +367,9 @@ TEST(IniFile, Utf16FileEndingInsideACodeUnitKeepsAddedLinesAligned)
         IniFile reread(path);
         EXPECT_EQ(reread.readString("A", "m"), QStringLiteral("ő2"));
         EXPECT_EQ(reread.readString(QStringLiteral("új"), "kulcs"), "x");
-        if (c.file.size() > 3)
+        if (c.file.size() > 3) {
             EXPECT_EQ(reread.readString("A", "k"), "1");
+        }
     }
 }
 
