@@ -314,6 +314,8 @@ void FtpSession::prepare(const QString& absPath, Target target)
             throw FtpError(QStringLiteral("The FTP library could not be initialised."));
         }
     }
+    sizedPath_.clear(); // any operation ends what the last size query told
+    sizedBytes_ = -1;
     CURL* h = curl_->h;
     curl_easy_reset(h); // options only; the connection and its state stay
     curl_->errors[0] = 0;
@@ -530,8 +532,8 @@ QStringList FtpSession::nlst(const QString& mask)
     QStringList names = parseFtpNameList(answer, mask);
     // Some servers (vsftpd) answer a name they do not know with an empty listing, not with 550.
     if (names.isEmpty() && !wild && !mask.isEmpty())
-        throw FtpError(QStringLiteral("NLST %1: no such file on the server (%2)")
-                           .arg(mask, lastReply_));
+        throw FtpError(
+            QStringLiteral("NLST %1: no such file on the server (%2)").arg(mask, lastReply_));
     return names;
 }
 
@@ -574,9 +576,12 @@ qint64 FtpSession::size(const QString& name)
         return -1;
     }
     curl_off_t len = -1;
-    if (curl_easy_getinfo(curl_->h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &len) != CURLE_OK)
+    if (curl_easy_getinfo(curl_->h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &len) != CURLE_OK ||
+        len < 0)
         return -1;
-    return len < 0 ? -1 : static_cast<qint64>(len);
+    sizedPath_ = resolve(name);
+    sizedBytes_ = static_cast<qint64>(len);
+    return sizedBytes_;
 }
 
 void FtpSession::stor(const QString& localPath, const QString& remoteName)
@@ -627,15 +632,23 @@ void FtpSession::retr(const QString& remoteName, const QString& localPath, bool 
         throw FtpError(QStringLiteral("Cannot create the local file %1: %2")
                            .arg(QDir::toNativeSeparators(localPath), out->errorString()));
     FileSink sink{out.get()};
+    // The size of this very file, asked for by the operation just before, is not asked again:
+    // the transfer starts without libcurl's own SIZE round trip.
+    const qint64 sized = sizedPath_ == source ? sizedBytes_ : -1;
     prepare(source, Target::File);
     curl_easy_setopt(curl_->h, CURLOPT_WRITEFUNCTION, &toFile);
     curl_easy_setopt(curl_->h, CURLOPT_WRITEDATA, &sink);
-    // libcurl asks the size (SIZE) itself right before RETR: the progress takes it from there.
-    announced_ = -1;
+    if (sized >= 0)
+        curl_easy_setopt(curl_->h, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+    // Otherwise libcurl asks the size (SIZE) itself right before RETR: the progress takes it
+    // from there.
+    announced_ = sized;
     reportProgress_ = true;
     perform(QStringLiteral("RETR %1").arg(source)); // on failure the temporary file goes away
     curl_off_t length = -1;
-    if (curl_easy_getinfo(curl_->h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
+    if (sized >= 0)
+        length = sized;
+    else if (curl_easy_getinfo(curl_->h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
         length = -1;
     const qint64 announced = length < 0 ? -1 : static_cast<qint64>(length);
     if (!began_ && progress_.begin)

@@ -101,7 +101,8 @@ public:
     void stor(const QString& localPath, const QString& remoteName);
     // Fetches a server file. The local file is written under a temporary name beside it and
     // renamed only when the whole file arrived; an existing local file is refused unless
-    // overwrite is set (and then replaced only after a complete download).
+    // overwrite is set (and then replaced only after a complete download). A size asked for the
+    // same file by the operation just before is not asked again.
     void retr(const QString& remoteName, const QString& localPath, bool overwrite = false);
     void dele(const QString& name);
 
@@ -138,6 +139,9 @@ private:
     bool began_ = false;
     qint64 announced_ = -1;
     qint64 lastDone_ = -1;
+    // The size the last operation asked for, while no other operation ran since.
+    QString sizedPath_;
+    qint64 sizedBytes_ = -1;
 };
 
 } // namespace platform

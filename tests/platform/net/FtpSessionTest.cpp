@@ -331,6 +331,64 @@ TEST_F(FtpSessionTest, ProgressReportsSizeBytesAndEnd)
     EXPECT_GT(polls, 0);
 }
 
+// A download right after the size query of the same file starts without asking the size again,
+// and the size told is still what the arrived file is checked against.
+TEST_F(FtpSessionTest, ASizeJustAskedIsNotAskedAgainAndStillChecksTheFile)
+{
+    const struct {
+        const char* what;
+        const char* sized; // the file whose size is asked just before
+        const char* fetched;
+        int sizeCommands; // SIZE commands the server saw for the whole exchange
+        bool arrives;
+    } cases[] = {
+        {"the same file", "pub/update/merkant010512.zip", "pub/update/merkant010512.zip", 1,
+         true},
+        {"another file", "a.txt", "pub/update/merkant010512.zip", 2, true},
+        {"a file that ends early", "short.bin", "short.bin", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir logDir;
+        const QString log = logDir.filePath(QStringLiteral("commands.log"));
+        LoopbackServer peer{QStringLiteral(MERKANT_FTP_SERVER)};
+        peer.setExtraArguments({QStringLiteral("--command-log"), HostPath(log)});
+        ASSERT_TRUE(peer.start());
+        writeFile(peer.path(QStringLiteral("a.txt")), "alpha");
+        writeFile(peer.path(QStringLiteral("pub/update/merkant010512.zip")), pattern(300000));
+        writeFile(peer.path(QStringLiteral("short.bin")), pattern(200000));
+        FtpSession s;
+        s.options() = session.options();
+        s.options().port = peer.port();
+        s.connect();
+        qint64 announced = -2;
+        s.progress().begin = [&](qint64 bytes) { announced = bytes; };
+        const QString target = local(QStringLiteral("fetched.bin"));
+        const qint64 expected = s.size(QString::fromLatin1(c.sized));
+        EXPECT_GT(expected, 0);
+        bool arrived = true;
+        try {
+            s.retr(QString::fromLatin1(c.fetched), target);
+        } catch (const FtpError& e) {
+            arrived = false;
+            EXPECT_TRUE(e.message().contains(QStringLiteral("65536 of 200000 bytes")))
+                << e.message().toStdString();
+        }
+        s.disconnect();
+        EXPECT_EQ(arrived, c.arrives);
+        if (c.arrives) {
+            EXPECT_EQ(announced, 300000);
+            EXPECT_EQ(QFileInfo(target).size(), 300000);
+        }
+        EXPECT_EQ(QFileInfo::exists(target), c.arrives);
+        EXPECT_EQ(QDir(localDir.path()).entryList(QDir::Files).size(), c.arrives ? 1 : 0);
+        QFile commands(log);
+        ASSERT_TRUE(commands.open(QIODevice::ReadOnly));
+        EXPECT_EQ(commands.readAll().count("\nSIZE "), c.sizeCommands);
+        QFile::remove(target);
+    }
+}
+
 TEST_F(FtpSessionTest, CancelFromThePollLeavesNoFile)
 {
     writeFile(server.path("stall.bin"), pattern(200000));

@@ -15,12 +15,15 @@ public:
     explicit LoopbackServer(const QString& script) : script_(script) {}
     ~LoopbackServer() { stop(); }
 
+    // Arguments after the served folder (host paths); before start().
+    void setExtraArguments(const QStringList& arguments) { extra_ = arguments; }
     // Starts the script and reads the port it listens on; false when it did not come up.
     bool start()
     {
         if (!dir_.isValid())
             return false;
-        proc_.start(QStringLiteral("/usr/bin/python3"), {script_, HostPath(dir_.path())});
+        proc_.start(QStringLiteral("/usr/bin/python3"),
+                    QStringList{script_, HostPath(dir_.path())} + extra_);
         if (!proc_.waitForStarted(10000))
             return false;
         QByteArray line;
@@ -48,6 +51,7 @@ public:
 
 private:
     QString script_;
+    QStringList extra_;
     QTemporaryDir dir_;
     HostProcess proc_;
     int port_ = 0;
