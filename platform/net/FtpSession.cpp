@@ -65,6 +65,41 @@ size_t fromFile(char* buffer, size_t size, size_t n, void* source)
     return r < 0 ? CURL_READFUNC_ABORT : static_cast<size_t>(r);
 }
 
+// Puts the complete file part in place of target. An existing target is moved aside first and
+// removed once the new file is in place (put back if that fails): a rename over an existing file
+// makes ext4 write the new file's data out at once (its guard for replacing by rename), which
+// took as long as a third of a large download; a fetched file, like a copied one, is not forced
+// to the disk. Where the old file cannot be moved aside (Windows, while another program has it
+// open), the rename goes over it.
+std::error_code putInPlace(const std::filesystem::path& part, const std::filesystem::path& target)
+{
+    std::error_code ec;
+    std::filesystem::path aside = part;
+    aside += ".old";
+    // Only a file (or a link) is moved aside; anything else is left to the rename to refuse.
+    const auto type = std::filesystem::symlink_status(target, ec).type();
+    const bool existed =
+        type == std::filesystem::file_type::regular || type == std::filesystem::file_type::symlink;
+    ec.clear();
+    if (existed) {
+        std::filesystem::rename(target, aside, ec);
+        if (ec) {
+            ec.clear();
+            std::filesystem::rename(part, target, ec);
+            return ec;
+        }
+    }
+    std::filesystem::rename(part, target, ec);
+    if (existed) {
+        std::error_code ignored;
+        if (ec)
+            std::filesystem::rename(aside, target, ignored);
+        else
+            std::filesystem::remove(aside, ignored);
+    }
+    return ec;
+}
+
 // Lines of a listing answer (servers end them with CR LF or LF).
 QStringList answerLines(const QByteArray& bytes)
 {
@@ -673,9 +708,8 @@ void FtpSession::retr(const QString& remoteName, const QString& localPath, bool 
     const QString part = out->fileName();
     out->setAutoRemove(false);
     out.reset();
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(part.toStdU16String()),
-                            std::filesystem::path(localPath.toStdU16String()), ec);
+    const std::error_code ec = putInPlace(std::filesystem::path(part.toStdU16String()),
+                                          std::filesystem::path(localPath.toStdU16String()));
     if (ec) {
         QFile::remove(part);
         throw FtpError(

@@ -268,6 +268,50 @@ TEST_F(FtpSessionTest, StoreReplacesAndRetrieveRefusesToOverwrite)
     EXPECT_EQ(readFile(local("old.zip")), "new");
 }
 
+// A fetched file takes the place of the local one whole: the folder then holds the new file
+// alone, with the old one's rights; what is not a file is not replaced.
+TEST_F(FtpSessionTest, AFetchedFileReplacesTheLocalOneAndLeavesNothingElse)
+{
+    session.connect();
+    session.cwd(QStringLiteral("pub/update"));
+    const struct {
+        const char* what;
+        bool folder; // the local name is a folder, not a file
+    } cases[] = {{"a file", false}, {"a folder", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir into;
+        const QString target = into.filePath(QStringLiteral("m.zip"));
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(target + QStringLiteral("/inside")));
+        } else {
+            writeFile(target, "old");
+            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        bool fetched = true;
+        try {
+            session.retr(QStringLiteral("merkant010512.zip"), target, true);
+        } catch (const FtpError&) {
+            fetched = false;
+        }
+        EXPECT_EQ(fetched, !c.folder);
+        EXPECT_EQ(
+            QDir(into.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("m.zip")});
+        if (c.folder) {
+            EXPECT_TRUE(QFileInfo(target + QStringLiteral("/inside")).isDir());
+        } else {
+            EXPECT_EQ(readFile(target), pattern(300000));
+#ifndef _WIN32
+            const QFileDevice::Permissions rights = QFileInfo(target).permissions();
+            EXPECT_TRUE(rights.testFlag(QFileDevice::WriteOwner));
+            EXPECT_FALSE(rights & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                   QFileDevice::ReadOther | QFileDevice::WriteOther));
+#endif
+        }
+    }
+}
+
 TEST_F(FtpSessionTest, StoreIntoAMissingFolderFailsWithTheReply)
 {
     session.connect();
@@ -342,8 +386,7 @@ TEST_F(FtpSessionTest, ASizeJustAskedIsNotAskedAgainAndStillChecksTheFile)
         int sizeCommands; // SIZE commands the server saw for the whole exchange
         bool arrives;
     } cases[] = {
-        {"the same file", "pub/update/merkant010512.zip", "pub/update/merkant010512.zip", 1,
-         true},
+        {"the same file", "pub/update/merkant010512.zip", "pub/update/merkant010512.zip", 1, true},
         {"another file", "a.txt", "pub/update/merkant010512.zip", 2, true},
         {"a file that ends early", "short.bin", "short.bin", 1, false},
     };
@@ -503,8 +546,9 @@ TEST_F(FtpSessionTest, OperationsNeedAConnection)
 TEST_F(FtpSessionTest, SymbolicLinksAreFilesUnderTheirOwnNames)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "QFile::link makes a Windows shortcut (a .lnk file) here, not the symbolic link "
-                    "of the FTP peer's file system (the Linux host's) that the case lists and fetches";
+    GTEST_SKIP()
+        << "QFile::link makes a Windows shortcut (a .lnk file) here, not the symbolic link "
+           "of the FTP peer's file system (the Linux host's) that the case lists and fetches";
 #endif
     ASSERT_TRUE(QFile::link(QStringLiteral("merkant010600.zip"),
                             server.path("pub/update/merkant010700.zip")));
