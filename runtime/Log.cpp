@@ -47,8 +47,12 @@ void WriteLog(int kind, const QString& message, bool withDate, bool withTerminal
     QString content;
     for (const QString& l : std::as_const(mLog))
         content += l + QStringLiteral("\r\n");
-    // The file name takes the same moment as the line just added.
-    platform::writeCp1250File(logFilePathAt(now, withDate, withTerminal), content);
+    // The file name takes the same moment as the line just added. The log is rewritten at every
+    // line asked for, many times during a transfer: it is put in place whole but not forced to
+    // the disk each time, which waited for the transfer's own data to reach the disk (up to a
+    // tenth of a second a line).
+    platform::writeCp1250File(logFilePathAt(now, withDate, withTerminal), content,
+                              platform::FileSync::Deferred);
 }
 
 QStringList LogLines()

@@ -71,8 +71,8 @@ qint64 ReasonedFile::writeData(const char* data, qint64 len)
 
 } // namespace detail
 
-AtomicFile::AtomicFile(const QString& target)
-    : target_(target), folder_(QFileInfo(target).absolutePath())
+AtomicFile::AtomicFile(const QString& target, FileSync sync)
+    : target_(target), folder_(QFileInfo(target).absolutePath()), sync_(sync)
 {}
 
 AtomicFile::AtomicFile(NamedLater in) : folder_(QFileInfo(in.folder).absoluteFilePath()) {}
@@ -133,10 +133,10 @@ bool AtomicFile::commit()
         if (!file_.flush())
             return fail(file_.errorString());
         errno = 0;
-        if (!syncHandle(file_.handle()))
+        if (sync_ == FileSync::ToDisk && !syncHandle(file_.handle()))
             return fail(systemReason(errno, file_.errorString()));
         file_.close();
-    } else {
+    } else if (sync_ == FileSync::ToDisk) {
         // written by name (a library): synced through a handle of its own
         QFile written(file_.fileName());
         if (!written.open(QIODevice::ReadWrite))
@@ -153,7 +153,8 @@ bool AtomicFile::commit()
     if (ec)
         return fail(QString::fromStdString(ec.message()));
     made_ = false;
-    syncFolder(QFileInfo(target_).absolutePath());
+    if (sync_ == FileSync::ToDisk)
+        syncFolder(QFileInfo(target_).absolutePath());
     return true;
 }
 
@@ -176,9 +177,10 @@ void AtomicFile::discard()
     }
 }
 
-QString writeFileAtomically(const QString& target, const std::function<bool(QIODevice&)>& fill)
+QString writeFileAtomically(const QString& target, const std::function<bool(QIODevice&)>& fill,
+                            FileSync sync)
 {
-    AtomicFile file(target);
+    AtomicFile file(target, sync);
     if (!file.open())
         return file.errorString();
     if (!fill(file.device())) {

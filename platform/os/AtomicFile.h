@@ -24,6 +24,12 @@ private:
 };
 } // namespace detail
 
+// How a commit leaves the content: forced to the disk before the rename (the default), or left
+// to the system's own write-out: for a file rewritten often that may lose its last change in a
+// power cut (a log), where waiting for the disk at every change would cost more than the change.
+// Either way the rename puts the file in place whole.
+enum class FileSync { ToDisk, Deferred };
+
 // A file replaced whole or not at all. The new content goes to a temporary file in the target's
 // folder, which commit() flushes, syncs to the disk and renames over the target. On any failure
 // (the temporary file cannot be made, a write fails, the disk is full, the rename is refused) the
@@ -31,7 +37,7 @@ private:
 // a new file (the process's file mode mask applies to it alone); a replaced one keeps its own.
 class AtomicFile {
 public:
-    explicit AtomicFile(const QString& target);
+    explicit AtomicFile(const QString& target, FileSync sync = FileSync::ToDisk);
     // A file named only once its content is written: made in folder, put in place by commitAs.
     struct NamedLater {
         QString folder;
@@ -74,12 +80,14 @@ private:
     detail::ReasonedFile file_;
     QString error_;
     bool made_ = false;
+    FileSync sync_ = FileSync::ToDisk;
 };
 
 // Writes target whole through fill, which writes the content into the device and returns false
 // when it cannot. Returns an empty text when the file is in place, else the reason (the device's
 // or the file system's); the target is then as it was and no temporary file is left.
-QString writeFileAtomically(const QString& target, const std::function<bool(QIODevice&)>& fill);
+QString writeFileAtomically(const QString& target, const std::function<bool(QIODevice&)>& fill,
+                            FileSync sync = FileSync::ToDisk);
 
 // Copies source over target through writeFileAtomically.
 QString copyFileAtomically(const QString& source, const QString& target);

@@ -165,10 +165,10 @@ QByteArray readWholeFile(const QString& path)
     return bytes;
 }
 
-void writeWholeFile(const QString& path, const QByteArray& bytes)
+void writeWholeFile(const QString& path, const QByteArray& bytes, FileSync sync)
 {
     const QString why = writeFileAtomically(
-        path, [&](QIODevice& out) { return out.write(bytes) == bytes.size(); });
+        path, [&](QIODevice& out) { return out.write(bytes) == bytes.size(); }, sync);
     if (!why.isEmpty())
         throw Error(QStringLiteral("A fájl nem írható: %1").arg(path));
 }
@@ -178,9 +178,9 @@ QString readCp1250File(const QString& path)
     return fromCp1250(readWholeFile(path));
 }
 
-void writeCp1250File(const QString& path, const QString& text)
+void writeCp1250File(const QString& path, const QString& text, FileSync sync)
 {
-    writeWholeFile(path, toCp1250(text));
+    writeWholeFile(path, toCp1250(text), sync);
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/os/AtomicFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -24,11 +26,12 @@ bool isCp1250Encodable(const QString& text);
 // Reads a whole Windows-1250 text file; throws platform::Error when it cannot be read.
 QString readCp1250File(const QString& path);
 // Writes the whole file through a temporary file in the same folder (AtomicFile); throws
-// platform::Error.
-void writeCp1250File(const QString& path, const QString& text);
+// platform::Error. The content is forced to the disk before the rename unless sync says
+// otherwise.
+void writeCp1250File(const QString& path, const QString& text, FileSync sync = FileSync::ToDisk);
 
 // Reads/writes the raw bytes of a whole file, with the same errors as above.
 QByteArray readWholeFile(const QString& path);
-void writeWholeFile(const QString& path, const QByteArray& bytes);
+void writeWholeFile(const QString& path, const QByteArray& bytes, FileSync sync = FileSync::ToDisk);
 
 } // namespace platform

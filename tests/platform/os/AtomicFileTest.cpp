@@ -125,17 +125,35 @@ TEST_F(AtomicFileTest, AWriteCutShortNamesTheSystemsReasonAndIsNeverCommitted)
 #endif
 }
 
+// Forced to the disk or not, a commit puts the file in place whole, new or replacing.
 TEST_F(AtomicFileTest, ANewFileAndAReplacedOne)
 {
-    EXPECT_EQ(writeFileAtomically(path(QStringLiteral("new.txt")),
-                                  [](QIODevice& d) { return d.write("first") == 5; }),
-              QString());
-    EXPECT_EQ(bytes(QStringLiteral("new.txt")), "first");
-    EXPECT_EQ(writeFileAtomically(path(QStringLiteral("new.txt")),
-                                  [](QIODevice& d) { return d.write("second") == 6; }),
-              QString());
-    EXPECT_EQ(bytes(QStringLiteral("new.txt")), "second");
-    EXPECT_EQ(files(), QStringList{"new.txt"});
+    for (const auto sync : {platform::FileSync::ToDisk, platform::FileSync::Deferred}) {
+        SCOPED_TRACE(sync == platform::FileSync::ToDisk ? "to disk" : "deferred");
+        QFile::remove(path(QStringLiteral("new.txt")));
+        EXPECT_EQ(writeFileAtomically(
+                      path(QStringLiteral("new.txt")),
+                      [](QIODevice& d) { return d.write("first") == 5; }, sync),
+                  QString());
+        EXPECT_EQ(bytes(QStringLiteral("new.txt")), "first");
+        EXPECT_EQ(writeFileAtomically(
+                      path(QStringLiteral("new.txt")),
+                      [](QIODevice& d) { return d.write("second") == 6; }, sync),
+                  QString());
+        EXPECT_EQ(bytes(QStringLiteral("new.txt")), "second");
+        EXPECT_EQ(files(), QStringList{"new.txt"});
+#ifndef _WIN32 // a write cut short by the file size limit is never committed
+        AtomicFile unchecked(path(QStringLiteral("new.txt")), sync);
+        ASSERT_TRUE(unchecked.open());
+        {
+            FileSizeLimit limit(3);
+            unchecked.device().write("third");
+        }
+        EXPECT_FALSE(unchecked.commit());
+        EXPECT_EQ(bytes(QStringLiteral("new.txt")), "second");
+        EXPECT_EQ(files(), QStringList{"new.txt"});
+#endif
+    }
 }
 
 #ifndef _WIN32
