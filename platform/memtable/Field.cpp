@@ -678,18 +678,38 @@ void Field::setValue(const QVariant& v)
     owner_->setFieldValue(index_, converted);
 }
 
+// The typed setters store a value that needs no conversion for the field's type as it is (the
+// conversion would give the same value); anything else, and every refusal, goes through setValue.
+
 void Field::setAsString(const QString& s)
 {
+    if (isTextType(def_.type) && !readOnly_) {
+        owner_->setFieldValue(index_, QVariant(s));
+        return;
+    }
     setValue(s);
 }
 
 void Field::setAsInteger(qint64 v)
 {
+    const bool fits = def_.type == FieldType::LargeInt ||
+                      (def_.type == FieldType::Integer && v >= INT32_MIN && v <= INT32_MAX) ||
+                      (def_.type == FieldType::SmallInt && v >= -32768 && v <= 32767);
+    if (fits && !readOnly_) {
+        owner_->setFieldValue(index_, QVariant::fromValue<qint64>(v));
+        return;
+    }
     setValue(QVariant::fromValue<qint64>(v));
 }
 
 void Field::setAsFloat(double v)
 {
+    if ((def_.type == FieldType::Float || def_.type == FieldType::Currency) && !readOnly_) {
+        owner_->setFieldValue(
+            index_,
+            QVariant(def_.type == FieldType::Currency ? std::round(v * 10000.0) / 10000.0 : v));
+        return;
+    }
     setValue(v);
 }
 
@@ -700,6 +720,10 @@ void Field::setAsDateTime(const QDateTime& v)
 
 void Field::setAsBoolean(bool v)
 {
+    if (def_.type == FieldType::Boolean && !readOnly_) {
+        owner_->setFieldValue(index_, QVariant(v));
+        return;
+    }
     setValue(v);
 }
 

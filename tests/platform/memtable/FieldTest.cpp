@@ -3,6 +3,7 @@
 #include "platform/memtable/MemTable.h"
 
 #include <QLocale>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -132,3 +133,72 @@ TEST_F(FieldTest, PresentationDefaults)
 }
 
 } // namespace
+
+// The typed setters take a shorter way for values their field needs no conversion for; whatever
+// the way, every field ends with the value (and type) or the refusal that setValue gives.
+TEST(FieldSetters, TypedSettersStoreWhatSetValueStores)
+{
+    using Setter = std::function<void(Field&)>;
+    using Plain = QVariant;
+    const struct {
+        const char* what;
+        Setter typed;
+        Plain plain;
+    } cases[] = {
+        {"text", [](Field& f) { f.setAsString(QStringLiteral("árvíz tűrő")); },
+         Plain(QStringLiteral("árvíz tűrő"))},
+        {"empty text", [](Field& f) { f.setAsString(QStringLiteral("")); },
+         Plain(QStringLiteral(""))},
+        {"null text", [](Field& f) { f.setAsString(QString()); }, Plain(QString())},
+        {"number text", [](Field& f) { f.setAsString(QStringLiteral("40000")); },
+         Plain(QStringLiteral("40000"))},
+        {"integer", [](Field& f) { f.setAsInteger(12345); }, Plain::fromValue<qint64>(12345)},
+        {"small integer edge", [](Field& f) { f.setAsInteger(-32768); },
+         Plain::fromValue<qint64>(-32768)},
+        {"beyond small integer", [](Field& f) { f.setAsInteger(32768); },
+         Plain::fromValue<qint64>(32768)},
+        {"beyond integer", [](Field& f) { f.setAsInteger(qint64(INT32_MAX) + 1); },
+         Plain::fromValue<qint64>(qint64(INT32_MAX) + 1)},
+        {"large integer", [](Field& f) { f.setAsInteger(INT64_MIN); },
+         Plain::fromValue<qint64>(INT64_MIN)},
+        {"float", [](Field& f) { f.setAsFloat(1234.56789); }, Plain(1234.56789)},
+        {"float with a currency's rounding", [](Field& f) { f.setAsFloat(0.00005); },
+         Plain(0.00005)},
+        {"negative zero", [](Field& f) { f.setAsFloat(-0.0); }, Plain(-0.0)},
+        {"huge float", [](Field& f) { f.setAsFloat(1e300); }, Plain(1e300)},
+        {"true", [](Field& f) { f.setAsBoolean(true); }, Plain(true)},
+        {"false", [](Field& f) { f.setAsBoolean(false); }, Plain(false)},
+    };
+    const FieldType types[] = {FieldType::String,  FieldType::WideString, FieldType::Memo,
+                               FieldType::Integer, FieldType::SmallInt,   FieldType::LargeInt,
+                               FieldType::Float,   FieldType::Currency,   FieldType::Boolean,
+                               FieldType::Date,    FieldType::DateTime};
+    // What a field holds after a setter: its value and type, or the refusal's text.
+    const auto outcome = [](FieldType type, bool readOnly, const std::function<void(Field&)>& set) {
+        MemTable t;
+        t.addFieldDef("X", type, hasSize(type) ? 8 : 0);
+        t.createDataSet();
+        t.append();
+        Field& f = t.fieldByName("X");
+        f.setReadOnly(readOnly);
+        try {
+            set(f);
+        } catch (const Error& e) {
+            return "refused: " + e.message().toStdString();
+        }
+        const QVariant v = f.value();
+        return std::string(v.typeName() ? v.typeName() : "null") + ' ' +
+               (v.metaType().id() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
+                                                       : v.toString())
+                   .toStdString() +
+               (v.isNull() ? " (null)" : "");
+    };
+    for (const auto& c : cases)
+        for (const FieldType type : types)
+            for (const bool readOnly : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + ", type " + fieldTypeName(type).toStdString() +
+                             (readOnly ? ", read-only" : ""));
+                EXPECT_EQ(outcome(type, readOnly, c.typed),
+                          outcome(type, readOnly, [&](Field& f) { f.setValue(c.plain); }));
+            }
+}
