@@ -841,17 +841,18 @@ public:
 
     std::optional<TableData> read()
     {
-        static constexpr char kOpen[] = "<ROWDATA>";
-        static constexpr char kClose[] = "</ROWDATA>";
-        const qsizetype open = bytes_.indexOf(kOpen);
-        if (open < 0)
+        // The rows end where the last "</ROWDATA>" begins (near the end: found at once); an
+        // earlier one among the rows stops the scan, as would anything else but rows.
+        const std::string_view all(bytes_.constData(), static_cast<size_t>(bytes_.size()));
+        constexpr std::string_view kOpen = "<ROWDATA>";
+        const size_t open = all.find(kOpen);
+        const size_t close = all.rfind("</ROWDATA>");
+        if (open == std::string_view::npos || close == std::string_view::npos ||
+            close < open + kOpen.size())
             return std::nullopt;
-        const qsizetype first = open + qsizetype(sizeof kOpen) - 1;
-        const qsizetype close = bytes_.indexOf(kClose, first);
-        if (close < 0)
-            return std::nullopt;
+        const auto first = static_cast<qsizetype>(open + kOpen.size());
         QByteArray outer = bytes_.left(first);
-        outer.append(bytes_.constData() + close, bytes_.size() - close);
+        outer.append(bytes_.constData() + close, bytes_.size() - static_cast<qsizetype>(close));
         if (outer.contains('\0'))
             return std::nullopt;
         pugi::xml_document doc;
@@ -867,7 +868,8 @@ public:
             return std::nullopt;
         }
         // The ROWDATA element of the packet must be the one whose rows are cut out.
-        if (h.rowdata.offset_debug() != open + 1 || h.rowdata.first_child())
+        if (h.rowdata.offset_debug() != static_cast<ptrdiff_t>(open + 1) ||
+            h.rowdata.first_child())
             return std::nullopt;
         names_ = std::move(h.names);
         data_.reset(h.defs);
@@ -893,7 +895,9 @@ private:
             if (end - p >= 4 && std::memcmp(p, "<!--", 4) == 0) {
                 const std::string_view rest(p + 4, static_cast<size_t>(end - p - 4));
                 const size_t close = rest.find("-->");
-                if (close == std::string_view::npos)
+                // The document reader ends a comment at a NUL too, and calls it a fault.
+                if (close == std::string_view::npos || rest.substr(0, close).find('\0') !=
+                                                            std::string_view::npos)
                     return false;
                 p += 4 + close + 3;
                 continue;
