@@ -275,9 +275,8 @@ TEST(DataPacketRead, RandomTablesReadTheSameBothWays)
                 t.fieldByName(text).setAsString(s);
             }
             if (random() % 5)
-                t.fieldByName("I").setValue((static_cast<qint64>(random() % 3) - 1) *
-                                            static_cast<qint64>(random()) *
-                                            static_cast<qint64>(random()));
+                t.fieldByName("I").setValue(
+                    static_cast<qint64>(quint64{random()} << 32 | random()) >> (random() % 64));
             if (random() % 5) {
                 const int e = static_cast<int>(random() % 600) - 300;
                 t.fieldByName("F").setAsFloat((static_cast<double>(random()) - 2e9) *
