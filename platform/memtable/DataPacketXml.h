@@ -3,6 +3,7 @@
 #include "platform/memtable/TableData.h"
 
 #include <QByteArray>
+#include <optional>
 
 namespace platform {
 
@@ -22,6 +23,12 @@ public:
     static bool recognizes(const QByteArray& bytes);
     // Raises an Error for a malformed packet, an unknown field type or a bad value.
     static TableData read(const QByteArray& bytes);
+    // The two ways read() takes. readDirectly scans the rows without building a document tree
+    // and writes their values straight into the columns; it takes the forms rows are usually
+    // written in and gives nullopt for the rest, for faults included. readTree reads every packet
+    // through the whole document tree and raises read()'s errors.
+    static std::optional<TableData> readDirectly(const QByteArray& bytes);
+    static TableData readTree(const QByteArray& bytes);
 };
 
 } // namespace platform

@@ -155,6 +155,27 @@ public:
     {
         fill(assignLengths(std::move(lengths)));
     }
+    // Appends a row whose text `write` puts straight into the block: it is given room for `most`
+    // units (at most 4G) and returns how many it wrote, or a negative number to append no row.
+    // Returns whether a row was appended.
+    template <typename Write> bool appendWritten(qsizetype most, Write write)
+    {
+        const size_t at = units_.size();
+        units_.resize(at + static_cast<size_t>(most));
+        const qsizetype n = write(units_.data() + at);
+        if (n < 0) {
+            units_.resize(at);
+            return false;
+        }
+        units_.resize(at + static_cast<size_t>(n));
+        starts_.push_back(static_cast<qsizetype>(at));
+        sizes_.push_back(static_cast<quint32>(n));
+        if (headsKept_)
+            heads_.push_back(headOf({units_.data() + at, n}));
+        return true;
+    }
+    // Room for this many units in the block without growing it again.
+    void reserveUnits(qsizetype units) { units_.reserve(static_cast<size_t>(units)); }
 
     // The first four units of a text as one word, zero-padded.
     static quint64 headOf(QStringView text)
