@@ -149,6 +149,8 @@ public:
     // units() holds them all and nothing else.
     bool packed() const;
     const char16_t* units() const { return units_.data(); }
+    // The length of each row's text, in row order.
+    const quint32* lengths() const { return sizes_.data(); }
     // Replaces every row: the lengths of the rows' texts; `fill` writes all their units, one
     // text after the other, into the room it is given.
     template <typename Fill> void assign(std::vector<quint32> lengths, Fill fill)
