@@ -337,7 +337,7 @@ bool BinaryTableFormat::recognizes(const QByteArray& bytes)
 namespace {
 
 // Everything after the magic, as far as the checksum.
-TableData readBody(Reader& r, qsizetype body)
+TableData readBody(Reader& r, qsizetype body, std::vector<size_t>* firstRowsToCheck)
 {
     r.take(sizeof kMagic);
     const quint32 version = r.get<quint32>();
@@ -367,7 +367,8 @@ TableData readBody(Reader& r, qsizetype body)
     const quint64 rows = r.get<quint64>();
     if (rows > static_cast<quint64>(body))
         throw Error(QStringLiteral("A fájl csonka vagy sérült."));
-    for (Column& c : data.columns) {
+    for (size_t i = 0; i < data.columns.size(); ++i) {
+        Column& c = data.columns[i];
         r.array(c.nulls, rows);
         switch (c.kind) {
         case ColumnKind::Int:
@@ -396,11 +397,13 @@ TableData readBody(Reader& r, qsizetype body)
             std::vector<quint32> lengths;
             r.array(lengths, rows);
             c.bytes.resize(rows);
-            for (quint64 i = 0; i < rows; ++i)
-                c.bytes[i] = QByteArray(r.take(lengths[i]), lengths[i]);
+            for (quint64 k = 0; k < rows; ++k)
+                c.bytes[k] = QByteArray(r.take(lengths[k]), lengths[k]);
             break;
         }
         }
+        if (firstRowsToCheck) // while the column is still in the cache
+            firstRowsToCheck->push_back(data.firstRowToCheck(i, static_cast<size_t>(rows)));
     }
     if (!r.atEnd())
         throw Error(QStringLiteral("A fájl sérült: a táblán túl is van adat."));
@@ -410,7 +413,7 @@ TableData readBody(Reader& r, qsizetype body)
 
 } // namespace
 
-TableData BinaryTableFormat::read(const QByteArray& bytes)
+TableData BinaryTableFormat::read(const QByteArray& bytes, std::vector<size_t>* firstRowsToCheck)
 {
     if (!recognizes(bytes))
         throw Error(QStringLiteral("A fájl nem a memóriatábla saját formátumában van."));
@@ -428,7 +431,10 @@ TableData BinaryTableFormat::read(const QByteArray& bytes)
     Reader r(bytes.constData(), body);
     TableData data;
     try {
-        data = readBody(r, body);
+        std::vector<size_t> from;
+        data = readBody(r, body, firstRowsToCheck ? &from : nullptr);
+        if (firstRowsToCheck)
+            *firstRowsToCheck = std::move(from);
     } catch (const Error&) {
         if (stored != checksum(bytes.constData(), body))
             throw damaged();
