@@ -616,10 +616,23 @@ size_t TableData::firstRowToCheck(size_t column, size_t rows) const
         };
         const quint64 span = offset(hi);
         const auto quick = [=](size_t b, size_t e) {
-            quint64 most = 0;
-            for (size_t r = b; r < e; ++r)
-                most = std::max(most, offset(v[r]));
-            return most <= span && noNulls(nulls, b, e);
+            if (!noNulls(nulls, b, e))
+                return false;
+            if ((span & (span + 1)) == 0) { // 2^k - 1: all within it when their bits together are
+                quint64 bits = 0;
+                for (size_t r = b; r < e; ++r)
+                    bits |= offset(v[r]);
+                return bits <= span;
+            }
+            quint64 most[4] = {}; // side by side, not one chain of comparisons
+            size_t r = b;
+            for (; r + 4 <= e; r += 4) {
+                for (size_t k = 0; k < 4; ++k)
+                    most[k] = std::max(most[k], offset(v[r + k]));
+            }
+            for (; r < e; ++r)
+                most[0] = std::max(most[0], offset(v[r]));
+            return std::max(std::max(most[0], most[1]), std::max(most[2], most[3])) <= span;
         };
         return firstFailing(rows, quick, [=](size_t r) {
             return (nulls[r] == 0 && offset(v[r]) <= span) ||
