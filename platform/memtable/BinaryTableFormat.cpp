@@ -84,7 +84,8 @@ public:
     void copy(qsizetype begin, qsizetype end, const char* from, char* to)
     {
         Q_ASSERT(done_ <= begin && begin <= end && end <= n_);
-        // The first word the copy ends in whole, once the bytes before it are there.
+        // The bytes up to the first word boundary in the copy complete the word it begins in;
+        // the words from there to the last boundary are copied and taken in one loop.
         const qsizetype head = std::min((begin + 7) & ~qsizetype{7}, end);
         const qsizetype whole = end & ~qsizetype{7}; // where the word the copy ends in begins
         if (head > begin)
