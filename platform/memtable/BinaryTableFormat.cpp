@@ -69,24 +69,36 @@ namespace {
 
 // The checksum of a file's body, taken in steps as the body is written or read: each step takes
 // the whole words up to a place. Every word waits for the one before it, so the copies of a
-// file's columns are made between the steps, where the processor works on them while the words
-// wait.
+// file's columns are made inside the same loop, word by word, where the processor does them while
+// the words wait.
 class Checksum {
 public:
     Checksum(const char* body, qsizetype size)
         : p_(body), n_(size), h_(0xCBF29CE484222325ULL ^ static_cast<quint64>(size))
     {}
     // Takes the whole words that end at or before `end`, an offset in the body.
-    void upTo(qsizetype end)
+    void upTo(qsizetype end) { words<false>(end, p_ + done_, nullptr); }
+    // Copies the bytes of the body's offsets [begin, end) from `from` to `to`, one of the two
+    // being the body itself, and takes the whole words up to `end`. Every byte before `begin` is
+    // in the body already.
+    void copy(qsizetype begin, qsizetype end, const char* from, char* to)
     {
-        quint64 h = h_;
-        for (; done_ + 8 <= end; done_ += 8) {
-            quint64 w;
-            std::memcpy(&w, p_ + done_, 8);
-            h = (h ^ qFromLittleEndian(w)) * kMul;
-            h ^= h >> 29;
+        Q_ASSERT(done_ <= begin && begin <= end && end <= n_);
+        // The bytes up to the first word boundary in the copy complete the word it begins in;
+        // the words from there to the last boundary are copied and taken in one loop.
+        const qsizetype head = std::min((begin + 7) & ~qsizetype{7}, end);
+        const qsizetype whole = end & ~qsizetype{7}; // where the word the copy ends in begins
+        if (head > begin)
+            std::memcpy(to, from, static_cast<size_t>(head - begin));
+        upTo(head);
+        if (head < whole) {
+            Q_ASSERT(done_ == head);
+            words<true>(whole, from + (head - begin), to + (head - begin));
         }
-        h_ = h;
+        const qsizetype tail = std::max(head, whole);
+        if (end > tail)
+            std::memcpy(to + (tail - begin), from + (tail - begin),
+                        static_cast<size_t>(end - tail));
     }
     quint64 result()
     {
@@ -97,15 +109,45 @@ public:
     }
 
 private:
+    // The words from done_ to `end`, read at `from`; with Copy each also written at `to`.
+    template <bool Copy> void words(qsizetype end, const char* from, char* to)
+    {
+        qsizetype at = done_;
+        if (at + 8 > end)
+            return;
+        // Per word h = (h ^ w) * kMul; h ^= h >> 29. The loop keeps the product and takes the
+        // word and the shifted product into it side by side (the same value in the order that
+        // lets them overlap), so that a word waits for one multiply, one shift and one xor.
+        const auto word = [&] {
+            quint64 w;
+            std::memcpy(&w, from, 8);
+            if constexpr (Copy) {
+                std::memcpy(to, &w, 8);
+                to += 8;
+            }
+            from += 8;
+            at += 8;
+            return qFromLittleEndian(w);
+        };
+        quint64 p = (h_ ^ word()) * kMul;
+        while (at + 8 <= end) {
+            quint64 taken = p ^ word();
+#if defined(__GNUC__)
+            // Keeps the compiler from regrouping the xors into one chain after the shift.
+            asm("" : "+r"(taken));
+#endif
+            p = (taken ^ (p >> 29)) * kMul;
+        }
+        h_ = p ^ (p >> 29);
+        done_ = at;
+    }
+
     static constexpr quint64 kMul = 0x9E3779B97F4A7C15ULL;
     const char* p_;
     qsizetype n_;
     quint64 h_;
     qsizetype done_ = 0;
 };
-
-// Bytes copied between two steps of the checksum.
-constexpr qsizetype kStep = 4096;
 
 } // namespace
 
@@ -136,13 +178,16 @@ public:
     }
     template <typename T> void array(const T* v, size_t n)
     {
-        constexpr size_t kPerStep = kStep / sizeof(T);
-        for (size_t i = 0; i < n; i += kPerStep) {
-            const size_t k = std::min(kPerStep, n - i);
-            qToLittleEndian<T>(v + i, static_cast<qsizetype>(k), p_);
-            p_ += k * sizeof(T);
-            sum_.upTo(p_ - begin_);
+        const qsizetype at = p_ - begin_;
+        const auto bytes = static_cast<qsizetype>(n * sizeof(T));
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            if (n > 0) // an empty vector's data() may be null
+                sum_.copy(at, at + bytes, reinterpret_cast<const char*>(v), p_);
+        } else {
+            qToLittleEndian<T>(v, static_cast<qsizetype>(n), p_);
+            sum_.upTo(at + bytes);
         }
+        p_ += bytes;
     }
     char* at() const { return p_; }
     quint64 checksum() { return sum_.result(); }
@@ -186,13 +231,13 @@ public:
     }
     template <typename T> void copy(const char* src, T* to, size_t count)
     {
-        constexpr size_t kPerStep = kStep / sizeof(T);
-        for (size_t i = 0; i < count; i += kPerStep) {
-            const size_t k = std::min(kPerStep, count - i);
-            const char* from = src + i * sizeof(T);
-            qFromLittleEndian<T>(from, static_cast<qsizetype>(k), to + i);
-            sum_.upTo(from + k * sizeof(T) - p_);
-        }
+        if (count == 0)
+            return;
+        const qsizetype at = src - p_;
+        sum_.copy(at, at + static_cast<qsizetype>(count * sizeof(T)), src,
+                  reinterpret_cast<char*>(to));
+        if constexpr (Q_BYTE_ORDER != Q_LITTLE_ENDIAN)
+            qFromLittleEndian<T>(to, static_cast<qsizetype>(count), to);
     }
     bool atEnd() const { return pos_ == n_; }
     quint64 checksum() { return sum_.result(); }
@@ -258,8 +303,7 @@ QByteArray BinaryTableFormat::write(const TableData& data)
             w.array(c.floats.data(), rows);
             break;
         case ColumnKind::Text:
-            for (size_t r = 0; r < rows; ++r)
-                w.put<quint32>(static_cast<quint32>(c.text.length(r)));
+            w.array(c.text.lengths(), rows);
             if (c.text.packed()) { // the column's units as they lie
                 w.array(reinterpret_cast<const quint16*>(c.text.units()),
                         static_cast<size_t>(c.text.usedUnits()));
@@ -294,7 +338,7 @@ bool BinaryTableFormat::recognizes(const QByteArray& bytes)
 namespace {
 
 // Everything after the magic, as far as the checksum.
-TableData readBody(Reader& r, qsizetype body)
+TableData readBody(Reader& r, qsizetype body, std::vector<size_t>* firstRowsToCheck)
 {
     r.take(sizeof kMagic);
     const quint32 version = r.get<quint32>();
@@ -324,7 +368,8 @@ TableData readBody(Reader& r, qsizetype body)
     const quint64 rows = r.get<quint64>();
     if (rows > static_cast<quint64>(body))
         throw Error(QStringLiteral("A fájl csonka vagy sérült."));
-    for (Column& c : data.columns) {
+    for (size_t i = 0; i < data.columns.size(); ++i) {
+        Column& c = data.columns[i];
         r.array(c.nulls, rows);
         switch (c.kind) {
         case ColumnKind::Int:
@@ -353,11 +398,13 @@ TableData readBody(Reader& r, qsizetype body)
             std::vector<quint32> lengths;
             r.array(lengths, rows);
             c.bytes.resize(rows);
-            for (quint64 i = 0; i < rows; ++i)
-                c.bytes[i] = QByteArray(r.take(lengths[i]), lengths[i]);
+            for (quint64 k = 0; k < rows; ++k)
+                c.bytes[k] = QByteArray(r.take(lengths[k]), lengths[k]);
             break;
         }
         }
+        if (firstRowsToCheck) // while the column is still in the cache
+            firstRowsToCheck->push_back(data.firstRowToCheck(i, static_cast<size_t>(rows)));
     }
     if (!r.atEnd())
         throw Error(QStringLiteral("A fájl sérült: a táblán túl is van adat."));
@@ -367,7 +414,7 @@ TableData readBody(Reader& r, qsizetype body)
 
 } // namespace
 
-TableData BinaryTableFormat::read(const QByteArray& bytes)
+TableData BinaryTableFormat::read(const QByteArray& bytes, std::vector<size_t>* firstRowsToCheck)
 {
     if (!recognizes(bytes))
         throw Error(QStringLiteral("A fájl nem a memóriatábla saját formátumában van."));
@@ -385,7 +432,10 @@ TableData BinaryTableFormat::read(const QByteArray& bytes)
     Reader r(bytes.constData(), body);
     TableData data;
     try {
-        data = readBody(r, body);
+        std::vector<size_t> from;
+        data = readBody(r, body, firstRowsToCheck ? &from : nullptr);
+        if (firstRowsToCheck)
+            *firstRowsToCheck = std::move(from);
     } catch (const Error&) {
         if (stored != checksum(bytes.constData(), body))
             throw damaged();

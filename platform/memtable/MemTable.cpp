@@ -903,14 +903,18 @@ void MemTable::saveToFile(const QString& path, FileFormat format)
 void MemTable::loadFromBytes(const QByteArray& bytes)
 {
     TableData data;
+    std::vector<size_t> checkFrom; // see TableData::firstRowToCheck
     if (BinaryTableFormat::recognizes(bytes))
-        data = BinaryTableFormat::read(bytes);
+        data = BinaryTableFormat::read(bytes, &checkFrom);
     else if (DataPacketXml::recognizes(bytes))
         data = DataPacketXml::read(bytes);
     else
         throw Error(QStringLiteral("A fájl nem memóriatábla: sem adatcsomag (XML), sem a tábla "
                                    "saját formátuma."));
-    data.checkLoaded();
+    if (checkFrom.size() == data.columns.size())
+        data.checkLoaded(checkFrom);
+    else
+        data.checkLoaded();
     loadData(std::move(data));
 }
 

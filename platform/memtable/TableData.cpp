@@ -538,9 +538,160 @@ bool emptyCell(const Column& c, size_t r)
     return true;
 }
 
+// The number std::round(v) gives in a test of equality (the sign of a zero aside), without a
+// call per value: for |v| < 2^52 the whole part and the fraction are exact in doubles; a larger
+// value, an infinity or a NaN is its own rounding.
+inline double roundedForEquality(double v)
+{
+    if (!(std::fabs(v) < 4503599627370496.0))
+        return v;
+    const double whole = static_cast<double>(static_cast<qint64>(v)); // toward zero
+    const double fraction = v - whole;
+    return fraction >= 0.5 ? whole + 1.0 : fraction <= -0.5 ? whole - 1.0 : whole;
+}
+
+// The first of `rows` rows for which ok(row) is false; `rows` when there is none. The rows are
+// taken in blocks: a block for which quick(begin, end) holds has no such row; only the others
+// are looked at row by row.
+template <typename Quick, typename Ok> size_t firstFailing(size_t rows, Quick quick, Ok ok)
+{
+    constexpr size_t kBlock = 512;
+    for (size_t b = 0; b < rows; b += kBlock) {
+        const size_t e = std::min(rows, b + kBlock);
+        if (quick(b, e))
+            continue;
+        for (size_t r = b; r < e; ++r) {
+            if (!ok(r))
+                return r;
+        }
+    }
+    return rows;
+}
+
+// Whether no row from b to e is NULL (nor holds a flag other than 0).
+bool noNulls(const uint8_t* nulls, size_t b, size_t e)
+{
+    uint8_t any = 0;
+    for (size_t r = b; r < e; ++r)
+        any |= nulls[r];
+    return any == 0;
+}
+
 } // namespace
 
+size_t TableData::firstRowToCheck(size_t column, size_t rows) const
+{
+    const Column& c = columns[column];
+    const FieldDef& d = defs[column];
+    const uint8_t* nulls = c.nulls.data();
+    const bool nullOk = !d.required;
+    switch (c.kind) {
+    case ColumnKind::Int: {
+        qint64 lo = std::numeric_limits<qint64>::min(), hi = std::numeric_limits<qint64>::max();
+        switch (c.type) {
+        case FieldType::Integer:
+            lo = INT32_MIN, hi = INT32_MAX;
+            break;
+        case FieldType::SmallInt:
+            lo = -32768, hi = 32767;
+            break;
+        case FieldType::Boolean:
+            lo = 0, hi = 1;
+            break;
+        case FieldType::Date:
+            lo = QDate(1, 1, 1).toJulianDay(), hi = QDate(9999, 12, 31).toJulianDay();
+            break;
+        case FieldType::Time:
+            lo = 0, hi = kMsPerDay - 1;
+            break;
+        case FieldType::LargeInt:
+            break;
+        default:
+            return 0; // date-times need a QDateTime each
+        }
+        const qint64* v = c.ints.data();
+        // v in [lo, hi] as one unsigned comparison: v - lo <= hi - lo, wrapping.
+        const auto offset = [lo](qint64 x) {
+            return static_cast<quint64>(x) - static_cast<quint64>(lo);
+        };
+        const quint64 span = offset(hi);
+        const auto quick = [=](size_t b, size_t e) {
+            if (!noNulls(nulls, b, e))
+                return false;
+            if ((span & (span + 1)) == 0) { // 2^k - 1: all within it when their bits together are
+                quint64 bits = 0;
+                for (size_t r = b; r < e; ++r)
+                    bits |= offset(v[r]);
+                return bits <= span;
+            }
+            quint64 most[4] = {}; // side by side, not one chain of comparisons
+            size_t r = b;
+            for (; r + 4 <= e; r += 4) {
+                for (size_t k = 0; k < 4; ++k)
+                    most[k] = std::max(most[k], offset(v[r + k]));
+            }
+            for (; r < e; ++r)
+                most[0] = std::max(most[0], offset(v[r]));
+            return std::max(std::max(most[0], most[1]), std::max(most[2], most[3])) <= span;
+        };
+        return firstFailing(rows, quick, [=](size_t r) {
+            return (nulls[r] == 0 && offset(v[r]) <= span) ||
+                   (nulls[r] == 1 && v[r] == 0 && nullOk);
+        });
+    }
+    case ColumnKind::Float: {
+        const double* v = c.floats.data();
+        const auto empty = [=](size_t r) {
+            return nulls[r] == 1 && v[r] == 0.0 && !std::signbit(v[r]) && nullOk;
+        };
+        if (c.type != FieldType::Currency) {
+            return firstFailing(
+                rows, [=](size_t b, size_t e) { return noNulls(nulls, b, e); },
+                [=](size_t r) { return nulls[r] == 0 || empty(r); });
+        }
+        // As validFloat tells for Currency.
+        const auto four = [=](size_t r) {
+            return std::isnan(v[r]) || roundedForEquality(v[r] * 10000.0) / 10000.0 == v[r];
+        };
+        const auto quick = [=](size_t b, size_t e) {
+            unsigned all = 1;
+            for (size_t r = b; r < e; ++r)
+                all &= static_cast<unsigned>(four(r));
+            return all != 0 && noNulls(nulls, b, e);
+        };
+        return firstFailing(rows, quick,
+                            [=](size_t r) { return (nulls[r] == 0 && four(r)) || empty(r); });
+    }
+    case ColumnKind::Text: {
+        const quint32* length = c.text.lengths();
+        const quint32 most = hasSize(d.type) && d.size > 0 ? static_cast<quint32>(d.size)
+                                                           : std::numeric_limits<quint32>::max();
+        const auto quick = [=](size_t b, size_t e) {
+            quint32 longest = 0;
+            for (size_t r = b; r < e; ++r)
+                longest = std::max(longest, length[r]);
+            return longest <= most && noNulls(nulls, b, e);
+        };
+        return firstFailing(rows, quick, [=](size_t r) {
+            return (nulls[r] == 0 && length[r] <= most) ||
+                   (nulls[r] == 1 && length[r] == 0 && nullOk);
+        });
+    }
+    case ColumnKind::Bytes:
+        break;
+    }
+    return 0; // kinds and types without a quick test: every row cell by cell
+}
+
 void TableData::checkLoaded() const
+{
+    std::vector<size_t> from(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i)
+        from[i] = firstRowToCheck(i, static_cast<size_t>(rowCount));
+    checkLoaded(from);
+}
+
+void TableData::checkLoaded(const std::vector<size_t>& firstRows) const
 {
     if (defs.empty() && rowCount > 0)
         throw Error(QStringLiteral("A fájlban mezők nélküli sorok vannak."));
@@ -559,7 +710,7 @@ void TableData::checkLoaded() const
         const Column& c = columns[i];
         const FieldDef& d = defs[i];
         const bool sized = hasSize(d.type) && d.size > 0;
-        for (int r = 0; r < rowCount; ++r) {
+        for (auto r = static_cast<int>(firstRows[i]); r < rowCount; ++r) {
             const auto ri = static_cast<size_t>(r);
             bool ok = true;
             if (c.nulls[ri] > 1 || (c.isNull(r) && !emptyCell(c, ri)))

@@ -149,6 +149,8 @@ public:
     // units() holds them all and nothing else.
     bool packed() const;
     const char16_t* units() const { return units_.data(); }
+    // The length of each row's text, in row order.
+    const quint32* lengths() const { return sizes_.data(); }
     // Replaces every row: the lengths of the rows' texts; `fill` writes all their units, one
     // text after the other, into the room it is given.
     template <typename Fill> void assign(std::vector<quint32> lengths, Fill fill)
@@ -271,6 +273,13 @@ struct TableData {
     // local date-time that does not exist, a text longer than its field, an empty required field.
     // Loaded files are checked with it before they replace a table.
     void checkLoaded() const;
+    // checkLoaded for content whose rows before firstRows[i] in column i are known to pass
+    // (firstRowToCheck told so while the column was still in the cache).
+    void checkLoaded(const std::vector<size_t>& firstRows) const;
+    // The first of `rows` rows of a column that checkLoaded has to look at cell by cell: every
+    // row before it holds a value (or a NULL) that could have been set through its field.
+    // Quick tests column by column; kinds and types without one give the first row.
+    size_t firstRowToCheck(size_t column, size_t rows) const;
     QVariant value(int col, int row) const { return columns[static_cast<size_t>(col)].get(row); }
     void setValue(int col, int row, const QVariant& canonical)
     {

@@ -454,6 +454,130 @@ TEST(MemTableLoad, FilesNoTableCouldHaveWrittenAreRefusedAndTheTableIsUnchanged)
     }
 }
 
+// A fault in any row of a long file is found, and at its row: the loaded rows are checked in
+// blocks, a block that looks right as a whole passing at once. The files are made with no NULL
+// rows and with every third row NULL (where the field allows it), so that NULLs that are right
+// also sit in the blocks around the fault.
+TEST(MemTableLoad, AFaultInAnyRowOfALongFileIsFoundAtThatRow)
+{
+    using Set = std::function<void(Column&, size_t)>;
+    struct Case {
+        const char* name;
+        FieldDef def;
+        Set valid; // a value of the field's range
+        Set fault;
+    };
+    const auto ints = [](std::function<qint64(size_t)> v) {
+        return [v](Column& c, size_t r) { c.ints[r] = v(r); };
+    };
+    const auto markNull = [](std::function<void(Column&, size_t)> leave) {
+        return [leave](Column& c, size_t r) {
+            c.nulls[r] = 1;
+            leave(c, r);
+        };
+    };
+    const qint64 day2000 = QDate(2000, 1, 1).toJulianDay();
+    const Case cases[] = {
+        {"integer beyond 32 bits",
+         {"I", FieldType::Integer, 0, false},
+         ints([](size_t r) { return qint64(r) * 1000003 - 800000000; }),
+         ints([](size_t) { return qint64{1} << 40; })},
+        {"integer below 32 bits",
+         {"I", FieldType::Integer, 0, false},
+         ints([](size_t r) { return INT32_MIN + qint64(r); }),
+         ints([](size_t) { return qint64{INT32_MIN} - 1; })},
+        {"small integer beyond 16 bits",
+         {"S", FieldType::SmallInt, 0, false},
+         ints([](size_t r) { return qint64(r) * 37 - 32768; }),
+         ints([](size_t) { return qint64{-32769}; })},
+        {"boolean of 2",
+         {"B", FieldType::Boolean, 0, false},
+         ints([](size_t r) { return qint64(r % 2); }),
+         ints([](size_t) { return qint64{2}; })},
+        {"date before year 1",
+         {"D", FieldType::Date, 0, false},
+         ints([=](size_t r) { return day2000 + qint64(r); }),
+         ints([](size_t) { return QDate(1, 1, 1).toJulianDay() - 1; })},
+        {"time of a whole day",
+         {"T", FieldType::Time, 0, false},
+         ints([](size_t r) { return qint64(r) * 50000; }),
+         ints([](size_t) { return kMsPerDay; })},
+        {"NULL large integer holding a value",
+         {"L", FieldType::LargeInt, 0, false},
+         ints([](size_t r) { return std::numeric_limits<qint64>::min() + qint64(r); }),
+         markNull([](Column& c, size_t r) { c.ints[r] = 5; })},
+        {"NULL mark of 2",
+         {"I", FieldType::Integer, 0, false},
+         ints([](size_t r) { return qint64(r); }),
+         [](Column& c, size_t r) {
+             c.nulls[r] = 2;
+             c.ints[r] = 0;
+         }},
+        {"empty required field",
+         {"R", FieldType::Integer, 0, true},
+         ints([](size_t r) { return qint64(r); }),
+         markNull([](Column& c, size_t r) { c.ints[r] = 0; })},
+        {"NULL float holding -0",
+         {"F", FieldType::Float, 0, false},
+         [](Column& c, size_t r) { c.floats[r] = r % 5 == 1 ? -0.0 : double(r) / 3; },
+         markNull([](Column& c, size_t r) { c.floats[r] = -0.0; })},
+        {"currency with five decimals",
+         {"C", FieldType::Currency, 0, false},
+         [](Column& c, size_t r) {
+             c.floats[r] =
+                 r % 7 == 1 ? std::numeric_limits<double>::quiet_NaN() : (double(r) - 850) * 0.25;
+         },
+         [](Column& c, size_t r) { c.floats[r] = 0.12345 + double(r); }},
+        {"text longer than its field",
+         {"S", FieldType::String, 5, false},
+         [](Column& c, size_t r) { c.text.set(r, r % 2 ? u"ötöt!" : u""); },
+         [](Column& c, size_t r) { c.text.set(r, u"hat ab"); }},
+        {"NULL memo holding a text",
+         {"M", FieldType::Memo, 0, false},
+         [](Column& c, size_t r) { c.text.set(r, QString(int(r % 40), QChar(u'm'))); },
+         markNull([](Column& c, size_t r) { c.text.set(r, u"x"); })},
+        {"NULL bytes holding bytes",
+         {"BY", FieldType::Bytes, 0, false},
+         [](Column& c, size_t r) { c.bytes[r] = QByteArray(int(r % 3), 'b'); },
+         markNull([](Column& c, size_t r) { c.bytes[r] = QByteArray(1, '\0'); })},
+    };
+    constexpr int kRows = 1700;
+    const auto file = [&](const Case& k, bool nulls, int faultRow) {
+        return binaryFile({k.def}, kRows, [&](TableData& d) {
+            Column& c = d.columns[0];
+            for (size_t r = 0; r < size_t{kRows}; ++r) {
+                if (!nulls || k.def.required || r % 3 != 0) {
+                    c.nulls[r] = 0;
+                    k.valid(c, r);
+                }
+            }
+            if (faultRow >= 0)
+                k.fault(c, static_cast<size_t>(faultRow));
+        });
+    };
+    for (const Case& k : cases) {
+        for (const bool nulls : {false, true}) {
+            SCOPED_TRACE(k.name);
+            SCOPED_TRACE(nulls ? "with NULLs" : "no NULLs");
+            MemTable whole;
+            whole.loadFromBytes(file(k, nulls, -1));
+            EXPECT_EQ(whole.recordCount(), kRows);
+            for (const int row : {0, 3, 511, 512, 1000, 1535, kRows - 1}) {
+                SCOPED_TRACE(row);
+                MemTable t;
+                try {
+                    t.loadFromBytes(file(k, nulls, row));
+                    ADD_FAILURE() << "loaded";
+                } catch (const Error& e) {
+                    EXPECT_TRUE(e.message().contains(QStringLiteral(" %1. sor").arg(row + 1)))
+                        << e.message().toStdString();
+                    EXPECT_TRUE(e.message().contains(k.def.name)) << e.message().toStdString();
+                }
+            }
+        }
+    }
+}
+
 TEST(MemTableLoad, ATableWithoutRowsOrFieldsRoundTrips)
 {
     for (const Format f : {Format::Binary, Format::Xml}) {

@@ -402,6 +402,24 @@ TEST(TextStorage, BinaryFileHoldsEachColumnsTextsInRowOrder)
     EXPECT_EQ(BinaryTableFormat::read(file).value(0, 0), QVariant(QStringLiteral("XYZ")));
 }
 
+// The checksum of a file's body by the format description's rule.
+quint64 describedChecksum(const QByteArray& body)
+{
+    // Words of 8 bytes as little-endian numbers, then the last bytes one by one.
+    quint64 h = 0xCBF29CE484222325ULL ^ static_cast<quint64>(body.size());
+    qsizetype i = 0;
+    for (; i + 8 <= body.size(); i += 8) {
+        quint64 w = 0;
+        for (int k = 7; k >= 0; --k)
+            w = w << 8 | static_cast<quint8>(body[i + k]);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 29;
+    }
+    for (; i < body.size(); ++i)
+        h = (h ^ static_cast<quint8>(body[i])) * 0x9E3779B97F4A7C15ULL;
+    return h ^ (h >> 32);
+}
+
 // The file spelled out byte by byte from the format's description, its checksum taken by the
 // description's rule here: a change to the layout or to the checksum fails it.
 TEST(TextStorage, BinaryFileIsTheDescribedLayout)
@@ -467,25 +485,63 @@ TEST(TextStorage, BinaryFileIsTheDescribedLayout)
     u64(7);
     u64(0);
     u64(static_cast<quint64>(-1));
-    // Words of 8 bytes as little-endian numbers, then the last bytes one by one.
-    quint64 h = 0xCBF29CE484222325ULL ^ static_cast<quint64>(e.size());
-    qsizetype i = 0;
-    for (; i + 8 <= e.size(); i += 8) {
-        quint64 w = 0;
-        for (int k = 7; k >= 0; --k)
-            w = w << 8 | static_cast<quint8>(e[i + k]);
-        h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
-        h ^= h >> 29;
-    }
-    for (; i < e.size(); ++i)
-        h = (h ^ static_cast<quint8>(e[i])) * 0x9E3779B97F4A7C15ULL;
-    u64(h ^ (h >> 32));
+    u64(describedChecksum(e));
 
     EXPECT_EQ(t.saveToBytes(Format::Binary).toHex(), e.toHex());
     MemTable loaded;
     loaded.loadFromBytes(e);
     EXPECT_EQ(names(loaded), QStringList({"ab", "\U0001F600é", ""}));
     EXPECT_EQ(loaded.saveToBytes(Format::Binary).toHex(), e.toHex());
+}
+
+// Long columns are copied and summed word by word; where a column begins within a word depends on
+// the lengths of the names before it. At every such place the saved checksum is the described
+// one, and a single changed byte anywhere in the columns is refused as a wrong checksum.
+TEST(TextStorage, LongFilesAtEveryWordOffsetCarryTheDescribedChecksum)
+{
+    for (int nameLength = 1; nameLength <= 8; ++nameLength) {
+        SCOPED_TRACE(nameLength);
+        MemTable t;
+        t.addFieldDef(QString(nameLength, QChar(u'I')), FieldType::Integer);
+        t.addFieldDef("S", FieldType::WideString, 30);
+        t.addFieldDef("F", FieldType::Float);
+        t.addFieldDef("B", FieldType::Bytes);
+        t.createDataSet();
+        for (int r = 0; r < 700; ++r) {
+            t.append();
+            t.fieldByName(QString(nameLength, QChar(u'I'))).setValue(r * 7919 - 3000);
+            if (r % 5)
+                t.fieldByName("S").setAsString(QString(r % 29, QChar(u'a' + r % 26)));
+            t.fieldByName("F").setAsFloat(r / 7.0);
+            t.fieldByName("B").setValue(QByteArray(r % 11, static_cast<char>(r)));
+            t.post();
+        }
+        const QByteArray file = t.saveToBytes(Format::Binary);
+        const QByteArray body = file.left(file.size() - 8);
+        quint64 stored = 0;
+        for (int k = 7; k >= 0; --k)
+            stored = stored << 8 | static_cast<quint8>(file[body.size() + k]);
+        EXPECT_EQ(stored, describedChecksum(body));
+        EXPECT_EQ(BinaryTableFormat::checksum(body.constData(), body.size()), stored);
+
+        MemTable loaded;
+        loaded.loadFromBytes(file);
+        EXPECT_EQ(loaded.saveToBytes(Format::Binary), file);
+        for (const qsizetype at :
+             {qsizetype{100}, body.size() / 3, body.size() / 2, body.size() - 1}) {
+            SCOPED_TRACE(at);
+            QByteArray damaged = file;
+            damaged[at] = static_cast<char>(damaged[at] ^ 0x10);
+            try {
+                loaded.loadFromBytes(damaged);
+                ADD_FAILURE() << "loaded";
+            } catch (const Error& e) {
+                EXPECT_EQ(
+                    e.message(),
+                    QStringLiteral("A fájl csonka vagy sérült (az ellenőrzőösszeg nem egyezik)."));
+            }
+        }
+    }
 }
 
 } // namespace
