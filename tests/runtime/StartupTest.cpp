@@ -44,8 +44,9 @@ TEST_F(Startup, CreatesTheEightObjectsHiddenWithTheirNames)
     for (const auto& [object, name] : objects) {
         ASSERT_NE(object, nullptr) << name;
         EXPECT_EQ(object->objectName(), name);
-        if (auto* w = qobject_cast<QWidget*>(object))
+        if (auto* w = qobject_cast<QWidget*>(object)) {
             EXPECT_FALSE(w->isVisible()) << name;
+        }
     }
     EXPECT_EQ(fGlobalFTP->windowTitle(), "FTP feltöltés");
     EXPECT_EQ(fKezdoKep->size(), QSize(484, 259));
