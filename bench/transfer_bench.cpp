@@ -12,8 +12,8 @@
 // the command line; their ratios are printed again on the last line.
 #include "platform/os/RealSeams.h"
 #include "platform/os/TestSeams.h"
-#include "runtime/Globals.h"
 #include "runtime/FakeServices.h"
+#include "runtime/Globals.h"
 #include "runtime/Services.h"
 #include "transfer/GlobalFtpLogic.h"
 #include "transfer/uGlobalFTP.h"
@@ -354,24 +354,50 @@ void CurlUpload(benchmark::State& state)
     finish(state, qint64(mb) << 20);
 }
 
+// CPU time the server process has used so far, in milliseconds; 0 where /proc is not there and
+// for vsftpd, whose sessions are processes of their own, reaped at no set time.
+double serverCpuMs()
+{
+    if (peer().name == QLatin1String("vsftpd"))
+        return 0;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(peer().proc.processId()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (f.size() < 13)
+        return 0;
+    return (f[11].toDouble() + f[12].toDouble()) * 1000.0 /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // Ours and the command line in alternation, so both meet the same load of the machine:
-// ratio = the command line's time / ours (above 1: ours is faster).
+// ratio = the command line's time / ours (above 1: ours is faster). The server's CPU time
+// during each tells where the time went when the server sets the pace.
 void alternate(benchmark::State& state, const std::function<void()>& ours,
                const std::function<void()>& theirs, qint64 bytes)
 {
     qint64 oursNs = 0, theirsNs = 0;
+    double oursServerMs = 0, theirsServerMs = 0;
     for (auto _ : state) {
         QElapsedTimer t;
+        double cpu = serverCpuMs();
         t.start();
         ours();
         oursNs += t.nsecsElapsed();
+        oursServerMs += serverCpuMs() - cpu;
+        cpu = serverCpuMs();
         t.restart();
         theirs();
         theirsNs += t.nsecsElapsed();
+        theirsServerMs += serverCpuMs() - cpu;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["ours_MiB_s"] = bytes / 1048576.0 / (oursNs / n / 1e9);
     state.counters["curl_MiB_s"] = bytes / 1048576.0 / (theirsNs / n / 1e9);
+    state.counters["server_ms_ours"] = oursServerMs / n;
+    state.counters["server_ms_curl"] = theirsServerMs / n;
     state.counters["ratio"] = static_cast<double>(theirsNs) / static_cast<double>(oursNs);
     state.counters["peak_rss_MB"] = peakMb();
 }
