@@ -376,7 +376,8 @@ double serverCpuMs()
 // ratio = the command line's time / ours (above 1: ours is faster). The server's CPU time
 // during each tells where the time went when the server sets the pace.
 void alternate(benchmark::State& state, const std::function<void()>& ours,
-               const std::function<void()>& theirs, qint64 bytes)
+               const std::function<void()>& theirs, qint64 bytes,
+               const std::function<void()>& afterPair = {})
 {
     qint64 oursNs = 0, theirsNs = 0;
     double oursServerMs = 0, theirsServerMs = 0;
@@ -392,6 +393,8 @@ void alternate(benchmark::State& state, const std::function<void()>& ours,
         theirs();
         theirsNs += t.nsecsElapsed();
         theirsServerMs += serverCpuMs() - cpu;
+        if (afterPair)
+            afterPair(); // not timed
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["ours_MiB_s"] = bytes / 1048576.0 / (oursNs / n / 1e9);
@@ -402,47 +405,73 @@ void alternate(benchmark::State& state, const std::function<void()>& ours,
     state.counters["peak_rss_MB"] = peakMb();
 }
 
+// Each download makes a new local file, both removed after the pair (not timed), for the reason
+// given at the upload below; ours names its file after the server's, so the server file gets a
+// new name (a hard link) each time.
 void DownloadVsCurl(benchmark::State& state)
 {
     const int mb = static_cast<int>(state.range(0));
-    const QString name = QStringLiteral("down%1.bin").arg(mb);
-    makeFile(peer().root.path() + '/' + name, mb);
+    const QString source = makeFile(peer().root.path() + QStringLiteral("/down%1.bin").arg(mb), mb);
     Seams seams;
     ProgramDir = peer().local.path() + '/';
-    const QString target = peer().local.path() + QStringLiteral("/curl.bin");
+    int pair = 0;
+    const auto ourName = [&] { return QStringLiteral("down%1-%2.bin").arg(mb).arg(pair); };
+    const auto curlTarget = [&] {
+        return peer().local.path() + QStringLiteral("/curl%1.bin").arg(pair);
+    };
     alternate(
         state,
         [&] {
+            const QString linked = peer().root.path() + '/' + ourName();
+            if (::link(QFile::encodeName(source).constData(),
+                       QFile::encodeName(linked).constData()))
+                state.SkipWithError("the server file cannot be linked");
             GlobalFtpLogic logic;
-            prepare(logic, name);
+            prepare(logic, ourName());
             logic.FDeleteLocal = true;
             if (!logic.ftp.FtpKapcsolodas(QStringLiteral("IDFTP")) || !logic.ftp.MyFileDownload())
                 state.SkipWithError("download failed");
-            else if (QFileInfo(ProgramDir + name).size() != qint64(mb) << 20)
-                state.SkipWithError("the file did not arrive whole");
             logic.ftp.IdftpGlobalFTP.disconnect();
         },
         [&] {
-            QFile::remove(target);
             runCurl(state, {QStringLiteral("-s"), QStringLiteral("--user"), credentials(),
-                            QStringLiteral("-o"), target,
-                            QStringLiteral("ftp://%1/%2").arg(serverText(), name)});
+                            QStringLiteral("-o"), curlTarget(),
+                            QStringLiteral("ftp://%1/down%2.bin").arg(serverText()).arg(mb)});
         },
-        qint64(mb) << 20);
-    QFile::remove(ProgramDir + name);
-    QFile::remove(target);
+        qint64(mb) << 20,
+        [&] {
+            if (QFileInfo(ProgramDir + ourName()).size() != qint64(mb) << 20 ||
+                QFileInfo(curlTarget()).size() != qint64(mb) << 20)
+                state.SkipWithError("a download did not arrive whole");
+            QFile::remove(ProgramDir + ourName());
+            QFile::remove(curlTarget());
+            QFile::remove(peer().root.path() + '/' + ourName());
+            ++pair;
+        });
 }
 
+// Each upload makes a new server file, removed after the pair: a file replaced on the server is
+// truncated first, and when its old content is still being written out to the disk (200 MB a
+// few hundred milliseconds earlier) the truncation waits for that, by an amount that depends on
+// which client's file the system happens to be writing out, not on the client (measured: both
+// replacing their own file, ours 0.59x-0.95x; both making new ones, 0.94x-1.18x).
 void UploadVsCurl(benchmark::State& state)
 {
     const int mb = static_cast<int>(state.range(0));
     const QString file = makeFile(peer().local.path() + QStringLiteral("/up%1.bin").arg(mb), mb);
     Seams seams;
+    int pair = 0;
+    // Ours sends the local file under its own name: a hard link gives it a new one each time.
+    const auto ourName = [&] { return QStringLiteral("up%1-%2.bin").arg(mb).arg(pair); };
+    const auto curlName = [&] { return QStringLiteral("curl-up%1.bin").arg(pair); };
     alternate(
         state,
         [&] {
+            const QString linked = peer().local.path() + '/' + ourName();
+            if (::link(QFile::encodeName(file).constData(), QFile::encodeName(linked).constData()))
+                state.SkipWithError("the local file cannot be linked");
             GlobalFtpLogic logic;
-            prepare(logic, file);
+            prepare(logic, linked);
             logic.FUploadPath = peer().folder;
             if (!logic.ftp.FtpKapcsolodas(QStringLiteral("IDFTP")) || !logic.ftp.MyFileUpload())
                 state.SkipWithError("upload failed");
@@ -451,9 +480,18 @@ void UploadVsCurl(benchmark::State& state)
         [&] {
             runCurl(state, {QStringLiteral("-s"), QStringLiteral("--user"), credentials(),
                             QStringLiteral("-T"), file,
-                            QStringLiteral("ftp://%1/curl-up.bin").arg(serverText())});
+                            QStringLiteral("ftp://%1/%2").arg(serverText(), curlName())});
         },
-        qint64(mb) << 20);
+        qint64(mb) << 20,
+        [&] {
+            if (QFileInfo(peer().root.filePath(ourName())).size() != qint64(mb) << 20 ||
+                QFileInfo(peer().root.filePath(curlName())).size() != qint64(mb) << 20)
+                state.SkipWithError("an upload did not arrive whole");
+            QFile::remove(peer().local.path() + '/' + ourName());
+            QFile::remove(peer().root.filePath(ourName()));
+            QFile::remove(peer().root.filePath(curlName()));
+            ++pair;
+        });
 }
 
 BENCHMARK(DownloadVsCurl)->Arg(200)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
