@@ -324,7 +324,8 @@ void TemplateFill(benchmark::State& state)
     keep(file);
 }
 
-// The same cells through libxlsxwriter directly: header, strings, numbers, dates.
+// The same cells through libxlsxwriter directly: header, strings, numbers, dates, and the empty
+// text cells with their text format.
 void XlsxBareLoop(benchmark::State& state)
 {
     run(
@@ -348,8 +349,12 @@ void XlsxBareLoop(benchmark::State& state)
                 for (int c = 0; c < t.fieldCount(); ++c) {
                     const platform::Field& f = t.field(c);
                     const QVariant v = f.value();
-                    if (!v.isValid() || v.isNull())
+                    if (!v.isValid() || v.isNull()) {
+                        // an empty text cell keeps the text format, as the export writes it
+                        if (platform::isTextType(f.dataType()))
+                            worksheet_write_blank(ws, r, c, text);
                         continue;
+                    }
                     switch (f.dataType()) {
                     case FieldType::Integer:
                     case FieldType::Float:
