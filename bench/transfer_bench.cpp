@@ -405,6 +405,13 @@ void alternate(benchmark::State& state, const std::function<void()>& ours,
     state.counters["peak_rss_MB"] = peakMb();
 }
 
+// Gives file a second name (a hard link) for a transfer that is to make a new file; false when the
+// file system refuses.
+bool linkAs(const QString& file, const QString& name)
+{
+    return ::link(QFile::encodeName(file).constData(), QFile::encodeName(name).constData()) == 0;
+}
+
 // Each download makes a new local file, both removed after the pair (not timed), for the reason
 // given at the upload below; ours names its file after the server's, so the server file gets a
 // new name (a hard link) each time.
@@ -422,9 +429,7 @@ void DownloadVsCurl(benchmark::State& state)
     alternate(
         state,
         [&] {
-            const QString linked = peer().root.path() + '/' + ourName();
-            if (::link(QFile::encodeName(source).constData(),
-                       QFile::encodeName(linked).constData()))
+            if (!linkAs(source, peer().root.path() + '/' + ourName()))
                 state.SkipWithError("the server file cannot be linked");
             GlobalFtpLogic logic;
             prepare(logic, ourName());
@@ -468,7 +473,7 @@ void UploadVsCurl(benchmark::State& state)
         state,
         [&] {
             const QString linked = peer().local.path() + '/' + ourName();
-            if (::link(QFile::encodeName(file).constData(), QFile::encodeName(linked).constData()))
+            if (!linkAs(file, linked))
                 state.SkipWithError("the local file cannot be linked");
             GlobalFtpLogic logic;
             prepare(logic, linked);

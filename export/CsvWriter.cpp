@@ -2,9 +2,9 @@
 
 #include "export/EncodedOutput.h"
 #include "export/FamilyFormat.h"
-#include "export/NumberText.h"
 #include "platform/memtable/DataSet.h"
 #include "platform/text/Cp1250.h"
+#include "platform/text/NumberText.h"
 
 #include <QHash>
 #include <QLocale>
@@ -116,8 +116,8 @@ WriteResult CsvWriter::write(const DataSet& ds, QIODevice& device,
     platform::appendCp1250(sepBytes, sep);
     const QByteArray lineEnd("\r\n");
     const CsvUnits csvUnits(sep);
-    const NumberText numberText{QLocale()}; // the locale the fields' own texts use
-    char16_t buffer[NumberText::kMaxUnits]; // a number's text
+    const platform::NumberText numberText{QLocale()}; // the locale the fields' own texts use
+    char16_t buffer[platform::NumberText::kMaxUnits]; // a number's text
     for (int row = 0; row < records; ++row) {
         for (Column& c : columns) {
             const QVariant v = c.memo ? QVariant() : ds.rowValue(row, c.index);

@@ -1,8 +1,8 @@
 #include "export/SheetRows.h"
 
-#include "export/NumberText.h"
 #include "platform/Error.h"
 #include "platform/memtable/DataSet.h"
+#include "platform/text/NumberText.h"
 #include "platform/workbook/SheetWriter.h"
 
 #include <QLocale>
@@ -43,8 +43,8 @@ private:
 // The length of QString::number(v, 'g', QLocale::FloatingPointShortest).
 int numberLength(double v)
 {
-    static const NumberText plain{QLocale::c()};
-    char16_t text[NumberText::kMaxUnits];
+    static const platform::NumberText plain{QLocale::c()};
+    char16_t text[platform::NumberText::kMaxUnits];
     const int length = plain.write(v, text);
     return length >= 0 ? length : static_cast<int>(plain(v).size());
 }

@@ -338,7 +338,7 @@ bool BinaryTableFormat::recognizes(const QByteArray& bytes)
 namespace {
 
 // Everything after the magic, as far as the checksum.
-TableData readBody(Reader& r, qsizetype body, std::vector<size_t>* firstRowsToCheck)
+TableData readBody(Reader& r, qsizetype body)
 {
     r.take(sizeof kMagic);
     const quint32 version = r.get<quint32>();
@@ -368,8 +368,7 @@ TableData readBody(Reader& r, qsizetype body, std::vector<size_t>* firstRowsToCh
     const quint64 rows = r.get<quint64>();
     if (rows > static_cast<quint64>(body))
         throw Error(QStringLiteral("A fájl csonka vagy sérült."));
-    for (size_t i = 0; i < data.columns.size(); ++i) {
-        Column& c = data.columns[i];
+    for (Column& c : data.columns) {
         r.array(c.nulls, rows);
         switch (c.kind) {
         case ColumnKind::Int:
@@ -398,13 +397,11 @@ TableData readBody(Reader& r, qsizetype body, std::vector<size_t>* firstRowsToCh
             std::vector<quint32> lengths;
             r.array(lengths, rows);
             c.bytes.resize(rows);
-            for (quint64 k = 0; k < rows; ++k)
-                c.bytes[k] = QByteArray(r.take(lengths[k]), lengths[k]);
+            for (quint64 i = 0; i < rows; ++i)
+                c.bytes[i] = QByteArray(r.take(lengths[i]), lengths[i]);
             break;
         }
         }
-        if (firstRowsToCheck) // while the column is still in the cache
-            firstRowsToCheck->push_back(data.firstRowToCheck(i, static_cast<size_t>(rows)));
     }
     if (!r.atEnd())
         throw Error(QStringLiteral("A fájl sérült: a táblán túl is van adat."));
@@ -414,7 +411,7 @@ TableData readBody(Reader& r, qsizetype body, std::vector<size_t>* firstRowsToCh
 
 } // namespace
 
-TableData BinaryTableFormat::read(const QByteArray& bytes, std::vector<size_t>* firstRowsToCheck)
+TableData BinaryTableFormat::read(const QByteArray& bytes)
 {
     if (!recognizes(bytes))
         throw Error(QStringLiteral("A fájl nem a memóriatábla saját formátumában van."));
@@ -432,10 +429,7 @@ TableData BinaryTableFormat::read(const QByteArray& bytes, std::vector<size_t>* 
     Reader r(bytes.constData(), body);
     TableData data;
     try {
-        std::vector<size_t> from;
-        data = readBody(r, body, firstRowsToCheck ? &from : nullptr);
-        if (firstRowsToCheck)
-            *firstRowsToCheck = std::move(from);
+        data = readBody(r, body);
     } catch (const Error&) {
         if (stored != checksum(bytes.constData(), body))
             throw damaged();

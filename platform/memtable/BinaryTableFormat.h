@@ -19,10 +19,8 @@ public:
     static QByteArray write(const TableData& data);
     // Whether the bytes begin with the format's magic.
     static bool recognizes(const QByteArray& bytes);
-    // Raises an Error for a damaged, truncated or foreign file. With firstRowsToCheck given,
-    // TableData::firstRowToCheck of each column is taken as the column is read, for
-    // TableData::checkLoaded.
-    static TableData read(const QByteArray& bytes, std::vector<size_t>* firstRowsToCheck = nullptr);
+    // Raises an Error for a damaged, truncated or foreign file.
+    static TableData read(const QByteArray& bytes);
     // The checksum that ends a file, over the bytes before it (for tools that build files).
     static quint64 checksum(const char* p, qsizetype n);
 };

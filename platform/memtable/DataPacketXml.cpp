@@ -2,6 +2,7 @@
 #include "platform/memtable/DataPacketXmlParts.h"
 
 #include "platform/Error.h"
+#include "platform/text/NumberText.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <optional>
 #include <pugixml.hpp>
-#include <string_view>
 
 namespace platform {
 
@@ -182,49 +182,6 @@ QDate parseDate(const QString& s)
     return {};
 }
 
-// A finite number as QByteArray::number(v, 'g', QLocale::FloatingPointShortest) writes it: the
-// fewest digits that read back as v, in the decimal form unless the exponent form ("1.5e-07",
-// a signed exponent of at least two digits) is shorter; a tie keeps the decimal form. At most 24
-// characters. Returns the end of the text.
-char* shortestG(double v, char* out)
-{
-    char sci[32];
-    const char* const end =
-        std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific).ptr;
-    const char* p = sci;
-    if (*p == '-')
-        *out++ = *p++;
-    const char* const mantissa = p;
-    char digits[24];
-    int n = 0;
-    for (; *p != 'e'; ++p)
-        if (*p != '.')
-            digits[n++] = *p;
-    const bool negativeExponent = p[1] == '-';
-    int x = 0;
-    for (p += 2; p < end; ++p)
-        x = x * 10 + (*p - '0');
-    if (negativeExponent)
-        x = -x;
-    const int exponentLength = n + (n > 1 ? 1 : 0) + 2 + (x >= 100 || x <= -100 ? 3 : 2);
-    const int decimalLength = x < 0 ? n + 1 - x : (x + 1 >= n ? x + 1 : n + 1);
-    if (decimalLength > exponentLength)
-        return std::copy(mantissa, end, out);
-    if (x < 0) {
-        *out++ = '0';
-        *out++ = '.';
-        out = std::fill_n(out, -x - 1, '0');
-        return std::copy(digits, digits + n, out);
-    }
-    if (x + 1 >= n) {
-        out = std::copy(digits, digits + n, out);
-        return std::fill_n(out, x + 1 - n, '0');
-    }
-    out = std::copy(digits, digits + x + 1, out);
-    *out++ = '.';
-    return std::copy(digits + x + 1, digits + n, out);
-}
-
 } // namespace
 
 namespace packet {
@@ -269,7 +226,7 @@ bool plainDate(const char* raw, const char* end, QDate* d)
     return d->isValid();
 }
 
-std::optional<QVariant> parsePlainValue(FieldType type, const char* raw)
+static std::optional<QVariant> parsePlainValue(FieldType type, const char* raw)
 {
     const char* end = raw + std::strlen(raw);
     switch (type) {
@@ -570,8 +527,14 @@ QByteArray DataPacketXml::write(const TableData& data)
                 } else if (v == 0 && std::signbit(v)) {
                     w.add("-0", 2); // the shortest form would drop the sign of a negative zero
                 } else {
-                    char* at = w.room(32);
-                    w.advance(shortestG(v, at) - at);
+                    // QByteArray::number(v, 'g', QLocale::FloatingPointShortest), without the
+                    // QString Qt makes on the way
+                    static const NumberText plain{QLocale::c()};
+                    char16_t text[NumberText::kMaxUnits];
+                    const int n = plain.write(v, text); // a finite number in the C locale
+                    char* at = w.room(n);
+                    std::copy(text, text + n, at);
+                    w.advance(n);
                 }
                 break;
             }

@@ -903,18 +903,14 @@ void MemTable::saveToFile(const QString& path, FileFormat format)
 void MemTable::loadFromBytes(const QByteArray& bytes)
 {
     TableData data;
-    std::vector<size_t> checkFrom; // see TableData::firstRowToCheck
     if (BinaryTableFormat::recognizes(bytes))
-        data = BinaryTableFormat::read(bytes, &checkFrom);
+        data = BinaryTableFormat::read(bytes);
     else if (DataPacketXml::recognizes(bytes))
         data = DataPacketXml::read(bytes);
     else
         throw Error(QStringLiteral("A fájl nem memóriatábla: sem adatcsomag (XML), sem a tábla "
                                    "saját formátuma."));
-    if (checkFrom.size() == data.columns.size())
-        data.checkLoaded(checkFrom);
-    else
-        data.checkLoaded();
+    data.checkLoaded();
     loadData(std::move(data));
 }
 

@@ -577,12 +577,11 @@ bool noNulls(const uint8_t* nulls, size_t b, size_t e)
     return any == 0;
 }
 
-} // namespace
-
-size_t TableData::firstRowToCheck(size_t column, size_t rows) const
+// The first of `rows` rows of a column that checkLoaded has to look at cell by cell: every row
+// before it holds a value (or a NULL) that could have been set through its field. Quick tests
+// column by column; kinds and types without one give the first row.
+size_t firstRowToCheck(const Column& c, const FieldDef& d, size_t rows)
 {
-    const Column& c = columns[column];
-    const FieldDef& d = defs[column];
     const uint8_t* nulls = c.nulls.data();
     const bool nullOk = !d.required;
     switch (c.kind) {
@@ -683,15 +682,9 @@ size_t TableData::firstRowToCheck(size_t column, size_t rows) const
     return 0; // kinds and types without a quick test: every row cell by cell
 }
 
-void TableData::checkLoaded() const
-{
-    std::vector<size_t> from(columns.size());
-    for (size_t i = 0; i < columns.size(); ++i)
-        from[i] = firstRowToCheck(i, static_cast<size_t>(rowCount));
-    checkLoaded(from);
-}
+} // namespace
 
-void TableData::checkLoaded(const std::vector<size_t>& firstRows) const
+void TableData::checkLoaded() const
 {
     if (defs.empty() && rowCount > 0)
         throw Error(QStringLiteral("A fájlban mezők nélküli sorok vannak."));
@@ -710,7 +703,8 @@ void TableData::checkLoaded(const std::vector<size_t>& firstRows) const
         const Column& c = columns[i];
         const FieldDef& d = defs[i];
         const bool sized = hasSize(d.type) && d.size > 0;
-        for (auto r = static_cast<int>(firstRows[i]); r < rowCount; ++r) {
+        const size_t first = firstRowToCheck(c, d, static_cast<size_t>(rowCount));
+        for (auto r = static_cast<int>(first); r < rowCount; ++r) {
             const auto ri = static_cast<size_t>(r);
             bool ok = true;
             if (c.nulls[ri] > 1 || (c.isNull(r) && !emptyCell(c, ri)))

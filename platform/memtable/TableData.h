@@ -273,13 +273,6 @@ struct TableData {
     // local date-time that does not exist, a text longer than its field, an empty required field.
     // Loaded files are checked with it before they replace a table.
     void checkLoaded() const;
-    // checkLoaded for content whose rows before firstRows[i] in column i are known to pass
-    // (firstRowToCheck told so while the column was still in the cache).
-    void checkLoaded(const std::vector<size_t>& firstRows) const;
-    // The first of `rows` rows of a column that checkLoaded has to look at cell by cell: every
-    // row before it holds a value (or a NULL) that could have been set through its field.
-    // Quick tests column by column; kinds and types without one give the first row.
-    size_t firstRowToCheck(size_t column, size_t rows) const;
     QVariant value(int col, int row) const { return columns[static_cast<size_t>(col)].get(row); }
     void setValue(int col, int row, const QVariant& canonical)
     {

@@ -105,10 +105,16 @@ bool AtomicFile::open()
     return true;
 }
 
+bool AtomicFile::notOpen()
+{
+    // the reason open() failed, if it did
+    return fail(error_.isEmpty() ? QStringLiteral("the file was not opened") : error_);
+}
+
 bool AtomicFile::setPermissions(QFileDevice::Permissions rights)
 {
     if (!made_)
-        return fail(error_.isEmpty() ? QStringLiteral("the file was not opened") : error_);
+        return notOpen();
     if (!file_.setPermissions(rights))
         return fail(file_.errorString());
     return true;
@@ -117,7 +123,7 @@ bool AtomicFile::setPermissions(QFileDevice::Permissions rights)
 bool AtomicFile::write(QByteArrayView bytes)
 {
     if (!made_ || !file_.isOpen())
-        return fail(error_.isEmpty() ? QStringLiteral("the file was not opened") : error_);
+        return notOpen();
     if (file_.write(bytes.data(), bytes.size()) != bytes.size())
         return fail(file_.errorString());
     return true;
@@ -126,7 +132,7 @@ bool AtomicFile::write(QByteArrayView bytes)
 bool AtomicFile::commit()
 {
     if (!made_)
-        return fail(error_.isEmpty() ? QStringLiteral("the file was not opened") : error_);
+        return notOpen();
     if (file_.writeFailed())
         return fail(file_.errorString());
     if (file_.isOpen()) {

@@ -74,6 +74,7 @@ public:
 
 private:
     bool fail(const QString& why);
+    bool notOpen(); // fail() for a call that needs the open temporary file
 
     QString target_;
     QString folder_; // where the temporary file is made

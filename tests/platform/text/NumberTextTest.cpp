@@ -1,11 +1,13 @@
-// The CSV export's number text must be the locale's own shortest text, byte for byte.
-#include "export/NumberText.h"
+// A number's text must be the locale's own shortest text, byte for byte.
+#include "platform/text/NumberText.h"
 
 #include <QLocale>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+
+using platform::NumberText;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "export/NumberText.h"
+#include "platform/text/NumberText.h"
 
 #include <charconv>
 #include <cmath>
@@ -39,6 +39,8 @@ bool shortDecimal(double value, char* digits, int& n, int& exp10)
 }
 
 } // namespace
+
+namespace platform {
 
 NumberText::NumberText(const QLocale& locale) : locale_(locale)
 {
@@ -132,3 +134,5 @@ int NumberText::write(double value, char16_t* text) const
     }
     return k;
 }
+
+} // namespace platform

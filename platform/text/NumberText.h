@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QString>
 
+namespace platform {
+
 // The shortest text of a number that reads back as the same number, in a locale's symbols and
 // without group separators: the text QLocale::toString(v, 'g', FloatingPointShortest) gives,
 // built without the locale's general formatter (which costs several times more per number).
@@ -20,3 +22,5 @@ private:
     bool fast_ = false; // the locale writes ASCII digits
     QString point_, minus_, plus_, exponent_;
 };
+
+} // namespace platform
